@@ -1,0 +1,33 @@
+// Alarms page: the editor, the list of daily alarms and their ringing.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "app/actions.h"
+#include "platform/win32.h"
+
+struct AlarmEntry {
+  int32_t hour;          // 0 to 23
+  int32_t minute;        // 0 to 59
+  bool enabled;          // may ring; true when added
+  int64_t lastFiredKey;  // MinuteKey of the minute it last rang; 0 when never
+};
+
+struct AlarmState {
+  int32_t editorHour = 0;           // set at window creation to the next hour
+  int32_t editorMinute = 0;         // set at window creation to the current minute
+  std::vector<AlarmEntry> alarms;   // in the order added
+  int32_t scrollOffset = 0;         // index shown in the first row; clamped by the painter
+};
+
+int64_t MinuteKey(const SYSTEMTIME& time);
+// Start values of the editor from the local time at window creation.
+void InitAlarmEditor(const SYSTEMTIME& local);
+// Effects of Action::AlarmHourDown to Action::AlarmScroll.
+void ApplyAlarmAction(Action action, int32_t argument);
+// One wheel message on the Alarms page (delta > 0 scrolls up one row).
+void ScrollAlarmsByWheel(int delta);
+// Second half of CheckTimers: rings the alarms due in the current minute.
+void CheckAlarms();
+void PaintAlarms(HDC dc, int W, int H);

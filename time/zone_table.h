@@ -1,0 +1,32 @@
+// The nine places of the world clocks and their zones, resolved once.
+#pragma once
+
+#include "platform/win32.h"
+
+struct ZoneEntry {
+  const WCHAR* city;                       // upper-case heading
+  const WCHAR* country;                    // shown under the heading
+  const WCHAR* zoneKey;                    // Windows zone key; empty for UTC
+  DYNAMIC_TIME_ZONE_INFORMATION zoneInfo;  // copied from the system list; zero until resolved
+  bool available;                          // zoneInfo holds a resolved zone
+};
+
+constexpr int ZoneCount = 9;
+constexpr int UtcZoneRow = 8;
+
+struct ZoneTable {
+  ZoneEntry rows[ZoneCount] = {
+      {L"NEW YORK", L"United States", L"Eastern Standard Time", {}, false},
+      {L"LOS ANGELES", L"United States", L"Pacific Standard Time", {}, false},
+      {L"LONDON", L"United Kingdom", L"GMT Standard Time", {}, false},
+      {L"PARIS", L"France", L"Romance Standard Time", {}, false},
+      {L"BERLIN", L"Germany", L"W. Europe Standard Time", {}, false},
+      {L"TOKYO", L"Japan", L"Tokyo Standard Time", {}, false},
+      {L"SINGAPORE", L"Singapore", L"Singapore Standard Time", {}, false},
+      {L"SYDNEY", L"Australia", L"AUS Eastern Standard Time", {}, false},
+      {L"UTC", L"Coordinated Universal Time", L"", {}, true},
+  };
+};
+
+// Looks every city's key up in the system's dynamic zone list (at WM_CREATE).
+void ResolveZones();
