@@ -34,11 +34,11 @@ namespace {
 using ZoneRecord = DYNAMIC_TIME_ZONE_INFORMATION;
 
 struct ZoneState {
-  bool built = false;                                     // list below is current
-  std::vector<ZoneRecord> list;                           // what the enumeration returns
-  bool overridden = false;                                // tests replaced the list
-  std::vector<std::wstring> overrideKeys;                 // the replacement keys, in order
-  std::map<std::wstring, const date::time_zone*> byKey;   // key -> IANA zone; nullptr = none
+  bool built = false;                                    // list below is current
+  std::vector<ZoneRecord> list;                          // what the enumeration returns
+  bool overridden = false;                               // tests replaced the list
+  std::vector<std::wstring> overrideKeys;                // the replacement keys, in order
+  std::map<std::wstring, const date::time_zone*> byKey;  // key -> IANA zone; nullptr = none
 };
 
 ZoneState gZones;
