@@ -42,6 +42,7 @@ struct ZoneState {
 };
 
 ZoneState gZones;
+constexpr size_t MaxCachedKeys = 1024;
 
 // ---- Key to IANA zone -------------------------------------------------------------
 const date::time_zone* LocateIana(const icu::UnicodeString& windowsKey) {
@@ -62,6 +63,7 @@ const date::time_zone* ZoneForKey(const std::wstring& key) {
   auto found = gZones.byKey.find(key);
   if (found != gZones.byKey.end()) return found->second;
   const date::time_zone* zone = LocateIana(w32::Utf16FromWide(key));
+  if (gZones.byKey.size() >= MaxCachedKeys) gZones.byKey.clear();  // callers' odd keys
   gZones.byKey.emplace(key, zone);
   return zone;
 }
