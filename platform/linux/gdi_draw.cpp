@@ -104,6 +104,7 @@ void DrawFigure(Dc& dc, RECT r, int cornerWidth, int cornerHeight) {
     FillBox(cr, r, pen.color);   // too thin to have an inside
     return;
   }
+  if (RasterFigure(dc, r, cornerWidth, cornerHeight)) return;
   double inset = pen.null ? 0 : 0.5;
   AddRoundRect(cr, r.left + inset, r.top + inset, r.right - inset, r.bottom - inset,
                cornerWidth / 2.0, cornerHeight / 2.0);
@@ -149,11 +150,19 @@ void StrokeLine(Dc& dc, POINT from, POINT to) {
     double dx = to.x - from.x, dy = to.y - from.y, length = std::hypot(dx, dy);
     if (length == 0) return;
     double ux = 0.5 * dx / length, uy = 0.5 * dy / length;
+    if (RasterLine(dc, from.x + 0.5 - ux, from.y + 0.5 - uy, to.x + 0.5 - ux, to.y + 0.5 - uy,
+                   1, pen.color, false)) {
+      return;
+    }
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
     cairo_move_to(cr, from.x + 0.5 - ux, from.y + 0.5 - uy);
     cairo_line_to(cr, to.x + 0.5 - ux, to.y + 0.5 - uy);
   } else {
     double centre = pen.width % 2 ? 0.5 : 0;
+    if (RasterLine(dc, from.x + centre, from.y + centre, to.x + centre, to.y + centre, pen.width,
+                   pen.color, true)) {
+      return;
+    }
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_move_to(cr, from.x + centre, from.y + centre);
@@ -233,7 +242,9 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
   SurfaceSize(d->target, &width, &height);
   r = {std::max(r.left, -1), std::max(r.top, -1), std::min(r.right, width + 1),
        std::min(r.bottom, height + 1)};
-  if (r.right > r.left && r.bottom > r.top) FillBox(DcCairo(*d), r, b->brush.color);
+  if (r.right > r.left && r.bottom > r.top && !RasterBox(*d, r, b->brush.color)) {
+    FillBox(DcCairo(*d), r, b->brush.color);
+  }
   return 1;
 }
 

@@ -85,6 +85,13 @@ Object& DcFontObject(const Dc& dc);
 // The DC's cairo context, made on first use, remade after an error; path cleared.
 cairo_t* DcCairo(Dc& dc);
 
+// Direct drawing on RGB24 image targets (gdi_raster.cpp); false when the
+// target is of another kind and cairo has to draw it.
+bool RasterFigure(Dc& dc, RECT r, int cornerWidth, int cornerHeight);
+bool RasterLine(Dc& dc, double ax, double ay, double bx, double by, int width, COLORREF color,
+                bool roundEnds);
+bool RasterBox(Dc& dc, RECT r, COLORREF color);
+
 // ---- Draw log (gdi_objects.cpp) --------------------------------------------------------
 bool DrawLogOn();
 void LogOp(const win32_testing::DrawOp& op);
