@@ -8,11 +8,14 @@
 // x, "&&" is one ampersand) unless DT_NOPREFIX; clipped to the rectangle, no
 // ellipsis; tabular figures; an OPAQUE background fills the text's box white.
 // One Pango context is shared by all DCs; shaped layouts are kept in a small
-// least-recently-used cache keyed by font, format and text.
+// least-recently-used cache keyed by font, format and text, each with its
+// glyphs' coverage once drawn on an RGB24 picture, so a label that did not
+// change is one masked fill.
 // Limits: font sizes are capped at 2048 pixels; no SetBkColor, so an opaque
 // background is always white; escapement, orientation, character set and
 // quality are ignored (text is always greyscale-antialiased and horizontal).
 #include <pango/pangocairo.h>
+#include <pixman.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -92,6 +95,9 @@ struct CachedLayout {
   PangoLayout* layout = nullptr;
   int width = 0;      // logical extent in pixels
   int height = 0;
+  pixman_image_t* mask = nullptr;   // A8 coverage of the ink, made at the first plain draw
+  int maskX = 0;      // the mask's offset from the layout's origin
+  int maskY = 0;
 };
 
 struct LayoutCache {
@@ -106,6 +112,7 @@ LayoutCache& Cache() {
 
 void Evict(std::list<CachedLayout>::iterator it) {
   g_object_unref(it->layout);
+  if (it->mask) pixman_image_unref(it->mask);
   Cache().index.erase(it->key);
   Cache().entries.erase(it);
 }
@@ -148,7 +155,7 @@ PangoLayout* Shape(const Font& font, UINT format, int wrapWidth, const WCHAR* te
   return layout;
 }
 
-const CachedLayout& Layout(const Font& font, UINT format, int wrapWidth, const WCHAR* text,
+CachedLayout& Layout(const Font& font, UINT format, int wrapWidth, const WCHAR* text,
                            size_t length) {
   LayoutCache& cache = Cache();
   if (!(format & DT_WORDBREAK) || (format & DT_SINGLELINE)) wrapWidth = 0;
@@ -181,7 +188,71 @@ POINT Place(const RECT& r, UINT format, int width, int height) {
   return at;
 }
 
-void Render(Dc& dc, const RECT& r, UINT format, const CachedLayout& shaped, POINT at) {
+void FreeMaskData(pixman_image_t*, void* data) { cairo_surface_destroy(static_cast<cairo_surface_t*>(data)); }
+
+// Draws the layout's ink once into an A8 picture of its own.
+pixman_image_t* MakeMask(CachedLayout& shaped) {
+  PangoRectangle ink;
+  pango_layout_get_pixel_extents(shaped.layout, &ink, nullptr);
+  const int w = std::max(ink.width + 2, 1), h = std::max(ink.height + 2, 1);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+  cairo_t* cr = cairo_create(surface);
+  cairo_move_to(cr, 1 - ink.x, 1 - ink.y);
+  pango_cairo_show_layout(cr, shaped.layout);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  pixman_image_t* mask = pixman_image_create_bits(
+      PIXMAN_a8, w, h, reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface)),
+      cairo_image_surface_get_stride(surface));
+  if (!mask) {
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  pixman_image_set_destroy_function(mask, FreeMaskData, surface);
+  shaped.maskX = ink.x - 1;
+  shaped.maskY = ink.y - 1;
+  return mask;
+}
+
+// The cached coverage filled with the text colour, clipped like the direct
+// path; false when the target is not a plain RGB24 picture.
+bool RenderMasked(Dc& dc, const RECT& r, UINT format, CachedLayout& shaped, POINT at) {
+  cairo_surface_t* target = dc.target;
+  if (dc.bkMode == OPAQUE || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(target) != CAIRO_FORMAT_RGB24) {
+    return false;
+  }
+  if (!shaped.mask) shaped.mask = MakeMask(shaped);
+  if (!shaped.mask) return false;
+  const int tw = cairo_image_surface_get_width(target), th = cairo_image_surface_get_height(target);
+  const int mx = at.x + shaped.maskX, my = at.y + shaped.maskY;
+  int x0 = std::max(mx, 0), y0 = std::max(my, 0);
+  int x1 = std::min(mx + pixman_image_get_width(shaped.mask), tw);
+  int y1 = std::min(my + pixman_image_get_height(shaped.mask), th);
+  if (!(format & DT_NOCLIP)) {
+    x0 = std::max<int>(x0, r.left), y0 = std::max<int>(y0, r.top);
+    x1 = std::min<int>(x1, r.right), y1 = std::min<int>(y1, r.bottom);
+  }
+  if (x1 <= x0 || y1 <= y0) return true;
+  cairo_surface_flush(target);
+  pixman_image_t* dest = pixman_image_create_bits(
+      PIXMAN_x8r8g8b8, tw, th, reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(target)),
+      cairo_image_surface_get_stride(target));
+  if (!dest) return false;
+  const COLORREF c = dc.textColor;
+  pixman_color_t color{uint16_t(GetRValue(c) * 257), uint16_t(GetGValue(c) * 257),
+                       uint16_t(GetBValue(c) * 257), 0xFFFF};
+  pixman_image_t* source = pixman_image_create_solid_fill(&color);
+  pixman_image_composite32(PIXMAN_OP_OVER, source, shaped.mask, dest, x0 - mx, y0 - my, 0, 0, x0,
+                           y0, x1 - x0, y1 - y0);
+  pixman_image_unref(source);
+  pixman_image_unref(dest);
+  cairo_surface_mark_dirty_rectangle(target, x0, y0, x1 - x0, y1 - y0);
+  return true;
+}
+
+void Render(Dc& dc, const RECT& r, UINT format, CachedLayout& shaped, POINT at) {
+  if (RenderMasked(dc, r, format, shaped, at)) return;
   cairo_t* cr = DcCairo(dc);
   cairo_save(cr);
   if (!(format & DT_NOCLIP)) {
@@ -277,7 +348,7 @@ int DrawTextW(HDC dc, LPCWSTR text, int length, LPRECT rect, UINT format) {
   if (DrawLogOn()) LogText(dc, *d, font, text, count, *rect, format);
   if (!Reasonable(*rect)) return 0;
   int wrap = std::max(0, rect->right - rect->left);
-  const CachedLayout& shaped = Layout(font, format, wrap, text, count);
+  CachedLayout& shaped = Layout(font, format, wrap, text, count);
   if (format & DT_CALCRECT) {
     rect->right = rect->left + shaped.width;
     rect->bottom = rect->top + shaped.height;
