@@ -294,10 +294,18 @@ bool Pump(int timeoutMs) {
   SDL_Event e;
   bool any = false;
   if (timeoutMs != 0) {
+    // The wait reads the display connection itself; a timeout with nothing
+    // read needs no second read.
     const int got = timeoutMs < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeoutMs);
-    if (got) OnEvent(e), any = true;
+    if (!got) return false;
+    OnEvent(e), any = true;
+  } else {
+    SDL_PumpEvents();
   }
-  while (SDL_PollEvent(&e)) OnEvent(e), any = true;
+  // Drain what that read queued, without reading the connection again.
+  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+    OnEvent(e), any = true;
+  }
   return any;
 }
 

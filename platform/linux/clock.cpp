@@ -12,6 +12,7 @@
 #include <date/tz.h>
 #include <time.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "internal.h"
@@ -51,10 +52,26 @@ SYSTEMTIME FakeLocalTime() {
   return w32::SystemTimeFromMs(local.time_since_epoch().count());
 }
 
+// localtime_r alone does not notice a changed TZ or /etc/localtime, and
+// tzset looks at the file on every call: look when TZ changes, and otherwise
+// once a second, which is as often as a shown time can tell.
+void RefreshZone(time_t now) {
+  static std::string lastTz;
+  static time_t lastSecond = -1;
+  static bool lastHadTz = false;
+  const char* tz = std::getenv("TZ");
+  const bool changed = (tz != nullptr) != lastHadTz || (tz && lastTz != tz);
+  if (!changed && now == lastSecond) return;
+  tzset();
+  lastHadTz = tz != nullptr;
+  lastTz = tz ? tz : "";
+  lastSecond = now;
+}
+
 SYSTEMTIME RealLocalTime() {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
-  tzset();  // localtime_r alone does not notice a changed TZ
+  RefreshZone(ts.tv_sec);
   tm parts{};
   localtime_r(&ts.tv_sec, &parts);
   SYSTEMTIME st{};
