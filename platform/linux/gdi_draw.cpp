@@ -25,6 +25,7 @@ cairo_t* DcCairo(Dc& dc) {
     cairo_destroy(dc.cr);
     dc.cr = nullptr;
   }
+  SettleSurface(dc.target);
   if (!dc.cr) dc.cr = cairo_create(dc.target);
   cairo_new_path(dc.cr);
   return dc.cr;
@@ -196,6 +197,11 @@ bool SameImageFormat(cairo_surface_t* a, cairo_surface_t* b) {
 }
 
 void CopyRows(cairo_surface_t* dest, cairo_surface_t* src, const Span& s) {
+  SettleSurface(src);
+  const bool whole = s.dx == 0 && s.dy == 0 && s.width == cairo_image_surface_get_width(dest) &&
+                     s.height == cairo_image_surface_get_height(dest) && dest != src;
+  if (whole) SkipPendingClear(dest);
+  SettleSurface(dest);
   cairo_surface_flush(src);
   cairo_surface_flush(dest);
   const int bpp = 4;
@@ -212,6 +218,7 @@ void CopyRows(cairo_surface_t* dest, cairo_surface_t* src, const Span& s) {
 }
 
 void PaintRows(Dc& dest, cairo_surface_t* src, const Span& s) {
+  SettleSurface(src);
   cairo_t* cr = DcCairo(dest);
   cairo_save(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -242,6 +249,9 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
   SurfaceSize(d->target, &width, &height);
   r = {std::max(r.left, -1), std::max(r.top, -1), std::min(r.right, width + 1),
        std::min(r.bottom, height + 1)};
+  if (r.left <= 0 && r.top <= 0 && r.right >= width && r.bottom >= height) {
+    SkipPendingClear(d->target);   // every pixel is about to be painted
+  }
   if (r.right > r.left && r.bottom > r.top && !RasterBox(*d, r, b->brush.color)) {
     FillBox(DcCairo(*d), r, b->brush.color);
   }

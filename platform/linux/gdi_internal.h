@@ -85,6 +85,11 @@ Object& DcFontObject(const Dc& dc);
 // The DC's cairo context, made on first use, remade after an error; path cleared.
 cairo_t* DcCairo(Dc& dc);
 
+// A reused bitmap's old picture is cleared at its first use (SettleSurface),
+// unless that use paints every pixel (SkipPendingClear first).
+void SettleSurface(cairo_surface_t* s);
+void SkipPendingClear(cairo_surface_t* s);
+
 // Direct drawing on RGB24 image targets (gdi_raster.cpp); false when the
 // target is of another kind and cairo has to draw it.
 bool RasterFigure(Dc& dc, RECT r, int cornerWidth, int cornerHeight);

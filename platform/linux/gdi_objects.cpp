@@ -124,6 +124,11 @@ void KeepOrDestroy(cairo_surface_t* surface) {
   spareBitmap = surface;
 }
 
+// Marks a reused surface that still holds an old picture; it is cleared at
+// its first use, unless that use covers it whole (a paint starts by filling
+// the whole bitmap).
+cairo_user_data_key_t pendingClear;
+
 // A cleared RGB24 surface of this size: the spare when it fits.
 cairo_surface_t* NewBitmapSurface(int width, int height) {
   cairo_surface_t* spare = spareBitmap;
@@ -132,12 +137,28 @@ cairo_surface_t* NewBitmapSurface(int width, int height) {
     return cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
   }
   spareBitmap = nullptr;
-  cairo_surface_flush(spare);
-  std::memset(cairo_image_surface_get_data(spare), 0,
-              size_t(cairo_image_surface_get_stride(spare)) * height);
-  cairo_surface_mark_dirty(spare);
+  cairo_surface_set_user_data(spare, &pendingClear, spare, nullptr);
   return spare;
 }
+
+}  // namespace
+
+void SettleSurface(cairo_surface_t* s) {
+  if (!s || !cairo_surface_get_user_data(s, &pendingClear)) return;
+  cairo_surface_set_user_data(s, &pendingClear, nullptr, nullptr);
+  cairo_surface_flush(s);
+  std::memset(cairo_image_surface_get_data(s), 0,
+              size_t(cairo_image_surface_get_stride(s)) * cairo_image_surface_get_height(s));
+  cairo_surface_mark_dirty(s);
+}
+
+void SkipPendingClear(cairo_surface_t* s) {
+  if (s && cairo_surface_get_user_data(s, &pendingClear)) {
+    cairo_surface_set_user_data(s, &pendingClear, nullptr, nullptr);
+  }
+}
+
+namespace {
 
 void ReleaseObject(HGDIOBJ handle, Object& o) {
   if (o.kind == Kind::Font) FreeFont(o.font);

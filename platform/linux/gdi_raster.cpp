@@ -33,6 +33,7 @@ bool Open(cairo_surface_t* s, Pixels* p) {
       cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
     return false;
   }
+  SettleSurface(s);
   cairo_surface_flush(s);
   p->data = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s));
   p->stride = cairo_image_surface_get_stride(s) / 4;

@@ -234,6 +234,7 @@ bool RenderMasked(Dc& dc, const RECT& r, UINT format, CachedLayout& shaped, POIN
     x1 = std::min<int>(x1, r.right), y1 = std::min<int>(y1, r.bottom);
   }
   if (x1 <= x0 || y1 <= y0) return true;
+  SettleSurface(target);
   cairo_surface_flush(target);
   pixman_image_t* dest = pixman_image_create_bits(
       PIXMAN_x8r8g8b8, tw, th, reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(target)),
