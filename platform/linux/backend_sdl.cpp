@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/linux/internal.h"
 #include "platform/linux/user_internal.h"
 
 namespace w32 {
@@ -159,9 +160,11 @@ cairo_surface_t* BeginPaint(Window& w) {
   const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, surface->w);
   if (surface->format->format == SDL_PIXELFORMAT_RGB888 && surface->pitch >= stride &&
       surface->pitch % 4 == 0 && SDL_LockSurface(surface) == 0) {
-    return cairo_image_surface_create_for_data(static_cast<unsigned char*>(surface->pixels),
-                                               CAIRO_FORMAT_RGB24, surface->w, surface->h,
-                                               surface->pitch);
+    cairo_surface_t* target = cairo_image_surface_create_for_data(
+        static_cast<unsigned char*>(surface->pixels), CAIRO_FORMAT_RGB24, surface->w, surface->h,
+        surface->pitch);
+    AttachPresentBand(target);
+    return target;
   }
   // Another pixel format: draw into a shadow picture, converted on present.
   if (!w.frame || cairo_image_surface_get_width(w.frame) != surface->w ||
@@ -182,10 +185,21 @@ void EndPaint(Window& w) {
   } else if (surface && SDL_MUSTLOCK(surface)) {
     SDL_UnlockSurface(surface);
   }
+  SDL_Rect changed{0, 0, surface ? surface->w : 0, surface ? surface->h : 0};
+  if (const PresentBand* band = PresentBandOf(w.paintSurface)) {
+    changed.y = band->top;
+    changed.h = band->bottom - band->top;
+  }
   if (w.paintSurface) cairo_surface_destroy(w.paintSurface);
   if (!surface) return;
+  // A new window surface (after creation or a resize) is sent whole once.
+  if (SDL_GetWindowData(Native(w), "presented") != surface) {
+    SDL_SetWindowData(Native(w), "presented", surface);
+    changed = {0, 0, surface->w, surface->h};
+  }
+  if (changed.h <= 0) return;   // the picture did not change
   const long long start = Tracing() ? WallMicros() : 0;
-  SDL_UpdateWindowSurface(Native(w));
+  SDL_UpdateWindowSurfaceRects(Native(w), &changed, 1);
   if (Tracing() && !w.isMessageBox) {
     const long long end = WallMicros();
     Trace("present", end, end - start);

@@ -17,8 +17,32 @@
 #include <utility>
 
 #include "platform/linux/gdi_internal.h"
+#include "platform/linux/internal.h"
+
+namespace w32 {
+namespace {
+cairo_user_data_key_t presentBandKey;
+void FreeBand(void* band) { delete static_cast<PresentBand*>(band); }
+}  // namespace
+
+void AttachPresentBand(cairo_surface_t* target) {
+  cairo_surface_set_user_data(target, &presentBandKey, new PresentBand{}, FreeBand);
+}
+
+PresentBand* PresentBandOf(cairo_surface_t* target) {
+  return target ? static_cast<PresentBand*>(cairo_surface_get_user_data(target, &presentBandKey))
+                : nullptr;
+}
+}  // namespace w32
 
 namespace w32::gdi {
+
+void MarkAllChanged(cairo_surface_t* target) {
+  if (PresentBand* band = PresentBandOf(target)) {
+    band->top = 0;
+    band->bottom = cairo_image_surface_get_height(target);
+  }
+}
 
 cairo_t* DcCairo(Dc& dc) {
   if (dc.cr && cairo_status(dc.cr) != CAIRO_STATUS_SUCCESS) {
@@ -26,6 +50,7 @@ cairo_t* DcCairo(Dc& dc) {
     dc.cr = nullptr;
   }
   SettleSurface(dc.target);
+  MarkAllChanged(dc.target);
   if (!dc.cr) dc.cr = cairo_create(dc.target);
   cairo_new_path(dc.cr);
   return dc.cr;
@@ -209,10 +234,21 @@ void CopyRows(cairo_surface_t* dest, cairo_surface_t* src, const Span& s) {
   unsigned char* from = cairo_image_surface_get_data(src);
   int ds = cairo_image_surface_get_stride(dest), ss = cairo_image_surface_get_stride(src);
   bool upward = dest == src && s.dy > s.sy;   // overlapping copy downwards: go from the bottom
+  PresentBand* band = dest == src ? nullptr : PresentBandOf(dest);
+  if (dest == src) MarkAllChanged(dest);
   for (int64_t i = 0; i < s.height; ++i) {
     int64_t row = upward ? s.height - 1 - i : i;
-    std::memmove(d + (s.dy + row) * ds + s.dx * bpp, from + (s.sy + row) * ss + s.sx * bpp,
-                 s.width * bpp);
+    unsigned char* to = d + (s.dy + row) * ds + s.dx * bpp;
+    const unsigned char* source = from + (s.sy + row) * ss + s.sx * bpp;
+    if (band) {
+      // Onto a window: only rows that differ are copied and presented.
+      if (std::memcmp(to, source, s.width * bpp) == 0) continue;
+      const int y = int(s.dy + row);
+      if (band->bottom == band->top) band->top = y, band->bottom = y + 1;
+      band->top = std::min(band->top, y);
+      band->bottom = std::max(band->bottom, y + 1);
+    }
+    std::memmove(to, source, s.width * bpp);
   }
   cairo_surface_mark_dirty_rectangle(dest, s.dx, s.dy, s.width, s.height);
 }

@@ -88,6 +88,8 @@ cairo_t* DcCairo(Dc& dc);
 // A reused bitmap's old picture is cleared at its first use (SettleSurface),
 // unless that use paints every pixel (SkipPendingClear first).
 void SettleSurface(cairo_surface_t* s);
+// Drawing other than a block copy onto a window's picture: present it all.
+void MarkAllChanged(cairo_surface_t* target);
 void SkipPendingClear(cairo_surface_t* s);
 
 // Direct drawing on RGB24 image targets (gdi_raster.cpp); false when the

@@ -34,6 +34,7 @@ bool Open(cairo_surface_t* s, Pixels* p) {
     return false;
   }
   SettleSurface(s);
+  MarkAllChanged(s);
   cairo_surface_flush(s);
   p->data = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s));
   p->stride = cairo_image_surface_get_stride(s) / 4;

@@ -235,6 +235,7 @@ bool RenderMasked(Dc& dc, const RECT& r, UINT format, CachedLayout& shaped, POIN
   }
   if (x1 <= x0 || y1 <= y0) return true;
   SettleSurface(target);
+  MarkAllChanged(target);
   cairo_surface_flush(target);
   pixman_image_t* dest = pixman_image_create_bits(
       PIXMAN_x8r8g8b8, tw, th, reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(target)),

@@ -21,6 +21,16 @@ HDC CreateSurfaceDc(cairo_surface_t* target);
 void DestroySurfaceDc(HDC dc);
 // Destroys every GDI object and DC (for win32_testing::ResetLayer).
 void ResetGdi();
+// The rows of a window's picture that one paint changed, so that the present
+// sends only those. A backend attaches one to the surface it paints on; block
+// copies onto it record the rows that differ, other drawing marks it all.
+struct PresentBand {
+  int top = 0;      // first changed row
+  int bottom = 0;   // one past the last; equal to top when nothing changed
+};
+void AttachPresentBand(cairo_surface_t* target);
+// The band attached to target, or null.
+PresentBand* PresentBandOf(cairo_surface_t* target);
 
 // ---- Clock, provided by clock.cpp ------------------------------------------------
 // Milliseconds since the epoch, real or fake.
