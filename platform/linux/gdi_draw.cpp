@@ -97,6 +97,7 @@ void FillBox(cairo_t* cr, RECT r, COLORREF color) {
 // through the centres of the outermost pixels, so a 1-pixel pen lands exactly
 // on them.
 void DrawFigure(Dc& dc, RECT r, int cornerWidth, int cornerHeight) {
+  if (RasterFigure(dc, r, cornerWidth, cornerHeight)) return;
   const Pen& pen = DcPen(dc);
   const Brush& brush = DcBrush(dc);
   cairo_t* cr = DcCairo(dc);
