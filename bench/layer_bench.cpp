@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
+#include <cmath>
 #include <cwchar>
 #include <vector>
 
@@ -126,6 +127,62 @@ BENCHMARK(BM_ComposeFrame)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(9)
     ->ReportAggregatesOnly();
+
+void Disc(HDC dc, int cx, int cy, int radius, COLORREF color) {
+  HBRUSH brush = CreateSolidBrush(color);
+  HPEN pen = CreatePen(PS_NULL, 0, 0);
+  HGDIOBJ oldBrush = SelectObject(dc, brush);
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  Ellipse(dc, cx - radius, cy - radius, cx + radius, cy + radius);
+  SelectObject(dc, oldPen);
+  SelectObject(dc, oldBrush);
+  DeleteObject(brush);
+  DeleteObject(pen);
+}
+
+void Line(HDC dc, int x0, int y0, int x1, int y1, int width, COLORREF color) {
+  HPEN pen = CreatePen(PS_SOLID, width, color);
+  HGDIOBJ old = SelectObject(dc, pen);
+  MoveToEx(dc, x0, y0, nullptr);
+  LineTo(dc, x1, y1);
+  SelectObject(dc, old);
+  DeleteObject(pen);
+}
+
+// An analog clock face of radius 137: five discs, 60 ticks, three hands, a cap.
+void ClockFace(HDC dc, int cx, int cy, int r, double seconds) {
+  const int radii[] = {r + 9, r + 6, r, r - 16, r - 19};
+  const COLORREF colors[] = {0x493D36, 0x2B221D, 0x191310, 0x2B221D, 0x191310};
+  for (int i = 0; i < 5; ++i) Disc(dc, cx, cy, radii[i], colors[i]);
+  for (int i = 0; i < 60; ++i) {
+    bool major = i % 5 == 0;
+    double a = 2 * (i / 60.0) * M_PI - M_PI / 2;
+    double inner = major ? r - 27 : r - 18, outer = r - 10;
+    Line(dc, cx + int(inner * std::cos(a)), cy + int(inner * std::sin(a)),
+         cx + int(outer * std::cos(a)), cy + int(outer * std::sin(a)), major ? 3 : 1,
+         major ? 0x46A6FF : 0x493D36);
+  }
+  double h = seconds / 3600 * M_PI / 6 - M_PI / 2, m = seconds / 60 * M_PI / 30 - M_PI / 2;
+  double s = seconds * M_PI / 30 - M_PI / 2;
+  Line(dc, cx, cy, cx + int(std::cos(h) * r * 0.48), cy + int(std::sin(h) * r * 0.48), 7, 0xF9F6F4);
+  Line(dc, cx, cy, cx + int(std::cos(m) * r * 0.7), cy + int(std::sin(m) * r * 0.7), 4, 0xF9F6F4);
+  Line(dc, cx - int(16 * std::cos(s)), cy - int(16 * std::sin(s)),
+       cx + int(std::cos(s) * r * 0.76), cy + int(std::sin(s) * r * 0.76), 2, 0x46A6FF);
+  Disc(dc, cx, cy, 7, 0x46A6FF);
+  Disc(dc, cx, cy, 3, 0xF9F6F4);
+}
+
+void BM_ClockFace(benchmark::State& state) {
+  HDC memory = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateCompatibleBitmap(memory, Width, Height);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  double seconds = 36000;
+  for (auto _ : state) ClockFace(memory, 420, 380, 137, seconds += 0.05);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+}
+BENCHMARK(BM_ClockFace)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly();
 
 void BM_PaintAndPresentFrame(benchmark::State& state) {
   Fonts fonts = MakeFonts();

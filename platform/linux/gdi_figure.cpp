@@ -160,7 +160,7 @@ void DrawRow(uint32_t* row, const Plan& plan, const RowCover& outer, const RowCo
     if (piece.kind == Kind::Pen) Fill(row, piece.from, piece.to, p.penPixel);
     if (piece.kind != Kind::Blend) continue;
     for (int x = piece.from; x < piece.to; ++x) {
-      double co = Coverage(outer, x), ci = Coverage(inner, x);
+      double co = Coverage(outer, x), ci = &inner == &outer ? co : Coverage(inner, x);
       row[x] = Blend(row[x], p.penPixel, p.fill ? p.fillPixel : row[x], co, ci);
     }
   }
@@ -208,7 +208,12 @@ bool RasterFigure(Dc& dc, RECT r, int cornerWidth, int cornerHeight) {
       DrawRow(row, straight, straightOuter, straightInner, paint);
       continue;
     }
-    RowCover o = Cover(outer, y), i = Cover(inner, y);
+    RowCover o = Cover(outer, y);
+    if (pen.null) {   // one shape: the fill's own edge
+      DrawRow(row, MakePlan(width, o, o, paint), o, o, paint);
+      continue;
+    }
+    RowCover i = Cover(inner, y);
     DrawRow(row, MakePlan(width, o, i, paint), o, i, paint);
   }
   int left = std::max(int(r.left), 0), right = std::min(int(r.right), width);
