@@ -20,10 +20,10 @@
 namespace {
 
 struct ClockState {
-  bool fake = false;                              // tests drive the clock
-  int64_t fakeUtcMs = 0;                          // fake wall clock, ms since the epoch
-  uint64_t fakeTickMs = 0;                        // fake tick counter
-  const date::time_zone* fakeZone = nullptr;      // fake local zone; nullptr = UTC
+  bool fake = false;                          // tests drive the clock
+  int64_t fakeUtcMs = 0;                      // fake wall clock, ms since the epoch
+  uint64_t fakeTickMs = 0;                    // fake tick counter
+  const date::time_zone* fakeZone = nullptr;  // fake local zone; nullptr = UTC
 };
 
 ClockState gClock;
