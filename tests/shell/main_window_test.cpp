@@ -46,9 +46,10 @@ TEST_F(ShellTest, StartsWithOnePaintAndTheInitialState) {
   EXPECT_EQ(info.client.bottom - info.client.top, 811);
 }
 
-TEST_F(ShellTest, FirstTickRepaints) {
+TEST_F(ShellTest, FirstTickRepaintsThenOncePerSecondAtRest) {
   EXPECT_EQ(RepaintsDuring([] { wt::RunFor(50); }), 1);
   EXPECT_EQ(gApp.lastPaintedSecond, 30);
+  EXPECT_EQ(RepaintsDuring([] { wt::RunFor(60000); }), 60);
 }
 
 TEST_F(ShellTest, RepaintRateFollowsWhatIsShown) {
@@ -57,14 +58,14 @@ TEST_F(ShellTest, RepaintRateFollowsWhatIsShown) {
     Page page;
     bool stopwatchRunning;
     bool countdownRunning;
-    int repaintsPerMinute;
+    int repaintsIn10s;
   } cases[] = {
-      {"at rest", Page::Dashboard, false, false, 60},
-      {"stopwatch running, dashboard shown", Page::Dashboard, true, false, 60},
-      {"stopwatch running and shown", Page::Stopwatch, true, false, 1200},
-      {"stopwatch paused and shown", Page::Stopwatch, false, false, 60},
-      {"countdown running, stopwatch shown", Page::Stopwatch, false, true, 60},
-      {"countdown running and shown", Page::Countdown, false, true, 1200},
+      {"at rest", Page::Dashboard, false, false, 10},
+      {"stopwatch running, dashboard shown", Page::Dashboard, true, false, 10},
+      {"stopwatch running and shown", Page::Stopwatch, true, false, 200},
+      {"stopwatch paused and shown", Page::Stopwatch, false, false, 10},
+      {"countdown running, stopwatch shown", Page::Stopwatch, false, true, 10},
+      {"countdown running and shown", Page::Countdown, false, true, 200},
   };
   wt::RunFor(50);  // the first tick
   for (const Case& c : cases) {
@@ -75,7 +76,7 @@ TEST_F(ShellTest, RepaintRateFollowsWhatIsShown) {
     gApp.countdown.running = c.countdownRunning;
     gApp.countdown.remainingMs = 3600000;
     gApp.countdown.startTick = wt::FakeTick();
-    EXPECT_EQ(RepaintsDuring([] { wt::RunFor(60000); }), c.repaintsPerMinute);
+    EXPECT_EQ(RepaintsDuring([] { wt::RunFor(10000); }), c.repaintsIn10s);
   }
   gApp.stopwatch.running = false;
   gApp.countdown.running = false;
