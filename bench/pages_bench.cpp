@@ -3,8 +3,7 @@
 
 #include "app/app_state.h"
 #include "platform/linux/testing.h"
-
-void PaintFrame(HDC dc, int width, int height);
+#include "render/frame.h"
 
 namespace {
 

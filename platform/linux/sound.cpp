@@ -5,7 +5,8 @@
 // MB_ICONINFORMATION, "dialog-warning" for MB_ICONEXCLAMATION, "dialog-error"
 // for MB_ICONHAND, "dialog-question" for MB_ICONQUESTION and "bell" for the
 // rest. The context is created once, on the first beep. Every beep is also
-// recorded for the test seams.
+// recorded for the test seams. The headless backend only records: a test
+// run makes no noise.
 // Limits: a failure (no sound card, no theme) is ignored and reported as
 // success, as Windows does when it has no sound to play.
 #include <canberra.h>
@@ -56,6 +57,7 @@ using namespace w32;
 
 BOOL MessageBeep(UINT type) {
   Snd().beeps.push_back(type);
+  if (BackendIsHeadless()) return TRUE;
   if (ca_context* context = Context()) {
     ca_context_play(context, 0, CA_PROP_EVENT_ID, EventFor(type), CA_PROP_EVENT_DESCRIPTION,
                     "MarbelquistClock", nullptr);

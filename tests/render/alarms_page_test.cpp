@@ -56,8 +56,10 @@ TEST_F(AlarmsPage, ScrollButtonsAppearOnlyWhenTheListOverflows) {
   Add(6, 30);
   Painted over = Paint(PaintAlarms, W, H);
   EXPECT_TRUE(HasScrollButtons(over));
-  EXPECT_TRUE(SameRect(Region(over, Action::AlarmScroll, -1)->rect, RECT{W + 87, 367, W + 144, 401}));
-  EXPECT_TRUE(SameRect(Region(over, Action::AlarmScroll, 1)->rect, RECT{W + 154, 367, W + 220, 401}));
+  EXPECT_TRUE(
+      SameRect(Region(over, Action::AlarmScroll, -1)->rect, RECT{W + 87, 367, W + 144, 401}));
+  EXPECT_TRUE(
+      SameRect(Region(over, Action::AlarmScroll, 1)->rect, RECT{W + 154, 367, W + 220, 401}));
 }
 
 TEST_F(AlarmsPage, TheOffsetIsClampedAtPaintAndWrittenBack) {
@@ -132,9 +134,9 @@ TEST_F(AlarmsPage, EditorWrapsHourAndMinuteIndependently) {
     int wantHour, wantMinute;
   };
   const Case cases[] = {
-      {23, 10, Action::AlarmHourUp, 0, 10},   {0, 10, Action::AlarmHourDown, 23, 10},
-      {7, 59, Action::AlarmMinuteUp, 7, 0},   {7, 0, Action::AlarmMinuteDown, 7, 59},
-      {7, 30, Action::AlarmMinuteUp, 7, 31},  {7, 30, Action::AlarmHourDown, 6, 30},
+      {23, 10, Action::AlarmHourUp, 0, 10},  {0, 10, Action::AlarmHourDown, 23, 10},
+      {7, 59, Action::AlarmMinuteUp, 7, 0},  {7, 0, Action::AlarmMinuteDown, 7, 59},
+      {7, 30, Action::AlarmMinuteUp, 7, 31}, {7, 30, Action::AlarmHourDown, 6, 30},
   };
   for (const Case& c : cases) {
     gApp.alarms.editorHour = c.hour;

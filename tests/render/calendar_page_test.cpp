@@ -14,9 +14,7 @@ constexpr int H = 659;  // rh = 72
 
 class CalendarPage : public PageTest {
  protected:
-  void Show(int year, int month, int day) {
-    gApp.calendar = CalendarState{year, month, day};
-  }
+  void Show(int year, int month, int day) { gApp.calendar = CalendarState{year, month, day}; }
   // Day number -> the cell its region covers.
   static std::map<int, RECT> Cells(const Painted& p) {
     std::map<int, RECT> cells;
@@ -130,7 +128,8 @@ TEST_F(CalendarPage, TitleIsLocalisedAndFooterIsZeroPadded) {
   EXPECT_EQ(title->fontSize, 30);
 
   Show(2026, 3, 5);
-  const DrawOp* footer = Text(Paint(PaintCalendar, W, H), L"SELECTED DATE:  2026-03-05");
+  Painted march = Paint(PaintCalendar, W, H);
+  const DrawOp* footer = Text(march, L"SELECTED DATE:  2026-03-05");
   ASSERT_NE(footer, nullptr);
   EXPECT_TRUE(SameRect(footer->rect, RECT{275, H + 70, W + 215, H + 106}));
 }

@@ -144,7 +144,8 @@ TEST_F(CountdownPage, GeometryFollowsTheContentWidth) {
   };
   const Case sizes[] = {{494, 55}, {495, 55}, {700, 77}, {917, 101}, {918, 102}, {1500, 102}};
   for (const Case& c : sizes) {
-    const DrawOp* display = Text(Paint(PaintCountdown, c.width, H), L"00:05:00");
+    Painted sized = Paint(PaintCountdown, c.width, H);
+    const DrawOp* display = Text(sized, L"00:05:00");
     ASSERT_NE(display, nullptr);
     EXPECT_EQ(display->fontSize, c.displaySize) << c.width;
   }

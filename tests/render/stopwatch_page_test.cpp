@@ -91,7 +91,7 @@ TEST_F(StopwatchPage, LapRowsShowNewestFirstWithSplitsCumulativesAndStripes) {
     for (const DrawOp& op : p.ops) {
       if (op.kind != DrawKind::Text || op.rect.top != top) continue;
       if (op.text == rows[r].split && op.rect.left == W / 3 + 245) splitFound = true;
-      if (op.text == rows[r].cumulative && op.rect.left == W - 30 && op.format == TextRight) {
+      if (op.text == rows[r].cumulative && op.rect.left == W - 30 && (op.format & DT_RIGHT) != 0) {
         cumulativeFound = true;
       }
     }

@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/main_window.h"
 #include "platform/linux/testing.h"
-
-LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 namespace {
 
@@ -25,15 +24,9 @@ class PagesWindow : public ::testing::Test {
     win32_testing::UseFakeClock(win32_testing::UtcMs(2026, 3, 5, 13, 5, 10), "UTC", 1000000);
     win32_testing::OverrideLocale("en_US");
     win32_testing::SetMessageBoxPolicy(0);
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = MainWindowProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"MarbelquistClockWindow";
-    ASSERT_NE(RegisterClassExW(&wc), 0);
-    window = CreateWindowExW(0, L"MarbelquistClockWindow", L"MarbelquistClock - Time Studio",
-                             WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 1210, 850, nullptr,
-                             nullptr, wc.hInstance, nullptr);
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    ASSERT_TRUE(RegisterMainWindowClass(instance));
+    window = CreateMainWindow(instance);
     ASSERT_NE(window, nullptr);
     ShowWindow(window, SW_SHOWDEFAULT);
     UpdateWindow(window);
