@@ -1,6 +1,8 @@
 // The real window procedure on the headless backend with the fake clock:
 // the tick's repaint rule, click and wheel routing, the topmost switch,
 // the minimum size and shut-down.
+#include <functional>
+
 #include "support/app_harness.h"
 
 namespace {
@@ -155,6 +157,29 @@ TEST_F(ShellTest, EveryActionRepaintsOnce) {
   }
   EXPECT_EQ(gApp.currentPage, Page::Alarms);
   EXPECT_TRUE(gApp.use24Hour);
+}
+
+TEST_F(ShellTest, ActionsReachTheirPages) {
+  // Codes from both ends of each page's range, with what each visibly changes.
+  struct Case {
+    Action action;
+    int32_t argument;
+    std::function<bool()> changed;
+  } cases[] = {
+      {Action::StopwatchStartPause, 0, [] { return gApp.stopwatch.running; }},
+      {Action::StopwatchReset, 0, [] { return !gApp.stopwatch.running; }},
+      {Action::CountdownPreset, 25, [] { return gApp.countdown.durationMs == 1500000; }},
+      {Action::CountdownStartPause, 0, [] { return gApp.countdown.running; }},
+      {Action::AlarmHourDown, 0, [] { return gApp.alarms.editorHour == 10; }},
+      {Action::AlarmAdd, 0, [] { return gApp.alarms.alarms.size() == 1; }},
+      {Action::CalendarPrevMonth, 0, [] { return gApp.calendar.shownMonth == 6; }},
+      {Action::CalendarSelectDay, 9, [] { return gApp.calendar.selectedDay == 9; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.action));
+    EXPECT_EQ(RepaintsDuring([&] { HandleAction(static_cast<int32_t>(c.action), c.argument); }), 1);
+    EXPECT_TRUE(c.changed());
+  }
 }
 
 TEST_F(ShellTest, MinimisedWindowPaintsNothingAndKeepsItsRegions) {
