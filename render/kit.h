@@ -49,6 +49,12 @@ void DrawButton(HDC dc, const RECT& rect, const WCHAR* text, Action action, int3
 void FillSolid(HDC dc, const RECT& rect, COLORREF color);
 // A one-pixel line from (x0, y0) to (x1, y1), end point not drawn.
 void DrawRule(HDC dc, int32_t x0, int32_t y0, int32_t x1, int32_t y1, COLORREF color);
+// A solid line of the given width with its own pen, made and deleted in the call.
+void DrawLine(HDC dc, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t width,
+              COLORREF color);
+// Brushes and pens the primitives have made and not yet deleted (0 between calls);
+// the paint checks it in debug builds.
+int KitObjectsAlive();
 
 // ---- Bounded formatting -------------------------------------------------------------------
 // swprintf_s semantics: always null-terminated within the buffer.

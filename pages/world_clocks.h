@@ -1,0 +1,7 @@
+// World clocks page: nine cards, eight cities and UTC, in zone-table order.
+#pragma once
+
+#include "platform/win32.h"
+
+// Paints the 3 x 3 grid into the content area of W x H; registers no regions.
+void PaintWorldClocks(HDC dc, int W, int H);

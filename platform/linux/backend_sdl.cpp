@@ -1,0 +1,288 @@
+// The SDL2 backend: real windows on X11 or Wayland.
+//
+// Implements: windows with their title, X11 class (the window class name,
+// through SDL_VIDEO_X11_WMCLASS), always-on-top, minimum size (enforced here
+// as well, since X11 without a window manager does not), show, hide,
+// minimise and restore; left button, wheel (120 per notch, positive away from
+// the user, flipped wheels honoured, horizontal-only events dropped), Enter,
+// Space, Escape, letters and digits as WM_KEYDOWN; close, resize, minimise
+// and restore events; SDL_QUIT as a close request to every window. A paint
+// draws straight into the window surface when its format is XRGB8888 and is
+// presented with SDL_UpdateWindowSurface; otherwise it draws into a shadow
+// surface that is converted on present. Waiting uses SDL_WaitEventTimeout.
+// Limits: no renderer or texture; no cursor shapes, icons, maximise or
+// keyboard layouts; other keys and buttons are ignored.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/linux/user_internal.h"
+
+namespace w32 {
+namespace {
+
+struct SdlState {
+  bool ready = false;
+  bool failed = false;
+  POINT screen{1920, 1080};
+};
+
+SdlState& St() {
+  static SdlState state;
+  return state;
+}
+
+SDL_Window* Native(Window& w) { return static_cast<SDL_Window*>(w.native); }
+
+bool Init() {
+  if (St().ready) return true;
+  if (St().failed) return false;
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  setenv("SDL_VIDEO_X11_WMCLASS", "MarbelquistClockWindow", 0);
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    St().failed = true;
+    return false;
+  }
+  SDL_Rect bounds;
+  if (SDL_GetDisplayBounds(0, &bounds) == 0) St().screen = {bounds.w, bounds.h};
+  St().ready = true;
+  return true;
+}
+
+HWND WindowOf(Uint32 id) {
+  SDL_Window* native = SDL_GetWindowFromID(id);
+  if (!native) return nullptr;
+  return static_cast<HWND>(SDL_GetWindowData(native, "hwnd"));
+}
+
+void SetMinimumSize(Window& w) {
+  SDL_SetWindowMinimumSize(Native(w), std::max<int>(1, w.minTrack.x - kFrameWidth),
+                           std::max<int>(1, w.minTrack.y - kFrameHeight));
+}
+
+bool CreateNative(Window& w) {
+  // SDL reads the X11 class from the environment when it creates a window.
+  setenv("SDL_VIDEO_X11_WMCLASS", Utf8(w.className).c_str(), 1);
+  Uint32 flags = SDL_WINDOW_HIDDEN;
+  if (w.style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
+  if (w.topmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+  SDL_Window* native =
+      SDL_CreateWindow(Utf8(w.title).c_str(), w.outer.left + kFrameLeft, w.outer.top + kFrameTop,
+                       std::max(ClientWidth(w), 1), std::max(ClientHeight(w), 1), flags);
+  if (!native) return false;
+  SDL_SetWindowData(native, "hwnd", w.handle);
+  w.native = native;
+  SetMinimumSize(w);
+  if (w.owner) {
+    if (Window* owner = PeekWindowRecord(w.owner); owner && owner->native) {
+      SDL_SetWindowModalFor(native, Native(*owner));
+    }
+  }
+  return true;
+}
+
+void DestroyNative(Window& w) {
+  if (w.frame) cairo_surface_destroy(w.frame);
+  w.frame = nullptr;
+  if (w.native) SDL_DestroyWindow(Native(w));
+  w.native = nullptr;
+}
+
+void Show(Window& w, bool show) {
+  if (show) {
+    SDL_ShowWindow(Native(w));
+    if (w.isMessageBox) SDL_RaiseWindow(Native(w));
+  } else {
+    SDL_HideWindow(Native(w));
+  }
+}
+
+void SetTitle(Window& w) { SDL_SetWindowTitle(Native(w), Utf8(w.title).c_str()); }
+
+void SetTopmost(Window& w) { SDL_SetWindowAlwaysOnTop(Native(w), w.topmost ? SDL_TRUE : SDL_FALSE); }
+
+void SetMinimizedNative(Window& w) {
+  if (w.minimized) {
+    SDL_MinimizeWindow(Native(w));
+  } else {
+    SDL_RestoreWindow(Native(w));
+  }
+}
+
+void ApplyGeometry(Window& w) {
+  int x, y, width, height;
+  SDL_GetWindowPosition(Native(w), &x, &y);
+  SDL_GetWindowSize(Native(w), &width, &height);
+  if (x != w.outer.left + kFrameLeft || y != w.outer.top + kFrameTop) {
+    SDL_SetWindowPosition(Native(w), w.outer.left + kFrameLeft, w.outer.top + kFrameTop);
+  }
+  const int cw = w.outer.right - w.outer.left - kFrameWidth;
+  const int ch = w.outer.bottom - w.outer.top - kFrameHeight;
+  if (!w.minimized && (width != cw || height != ch)) SDL_SetWindowSize(Native(w), cw, ch);
+}
+
+// ---- Painting --------------------------------------------------------------------------
+cairo_surface_t* BeginPaint(Window& w) {
+  SDL_Surface* surface = SDL_GetWindowSurface(Native(w));
+  if (!surface) return nullptr;
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, surface->w);
+  if (surface->format->format == SDL_PIXELFORMAT_RGB888 && surface->pitch >= stride &&
+      surface->pitch % 4 == 0 && SDL_LockSurface(surface) == 0) {
+    return cairo_image_surface_create_for_data(static_cast<unsigned char*>(surface->pixels),
+                                               CAIRO_FORMAT_RGB24, surface->w, surface->h,
+                                               surface->pitch);
+  }
+  // Another pixel format: draw into a shadow picture, converted on present.
+  if (!w.frame || cairo_image_surface_get_width(w.frame) != surface->w ||
+      cairo_image_surface_get_height(w.frame) != surface->h) {
+    if (w.frame) cairo_surface_destroy(w.frame);
+    w.frame = cairo_image_surface_create(CAIRO_FORMAT_RGB24, surface->w, surface->h);
+  }
+  return cairo_surface_reference(w.frame);
+}
+
+void EndPaint(Window& w) {
+  SDL_Surface* surface = SDL_GetWindowSurface(Native(w));
+  if (surface && w.frame && surface->format->format != SDL_PIXELFORMAT_RGB888) {
+    SDL_ConvertPixels(surface->w, surface->h, SDL_PIXELFORMAT_RGB888,
+                      cairo_image_surface_get_data(w.frame),
+                      cairo_image_surface_get_stride(w.frame), surface->format->format,
+                      surface->pixels, surface->pitch);
+  } else if (surface && SDL_MUSTLOCK(surface)) {
+    SDL_UnlockSurface(surface);
+  }
+  if (w.paintSurface) cairo_surface_destroy(w.paintSurface);
+  if (surface) SDL_UpdateWindowSurface(Native(w));
+}
+
+cairo_surface_t* FrameOf(Window& w) {
+  if (w.frame) return w.frame;
+  return nullptr;
+}
+
+// ---- Events ------------------------------------------------------------------------------
+void PushMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  InputEvent e;
+  e.window = window;
+  e.message = message;
+  e.wParam = wParam;
+  e.lParam = lParam;
+  PushInput(e);
+}
+
+void PushKind(HWND window, InputKind kind, int width = 0, int height = 0) {
+  InputEvent e;
+  e.kind = kind;
+  e.window = window;
+  e.width = width;
+  e.height = height;
+  PushInput(e);
+}
+
+WPARAM VirtualKey(SDL_Keycode key) {
+  if (key == SDLK_RETURN || key == SDLK_KP_ENTER) return VK_RETURN;
+  if (key == SDLK_ESCAPE) return VK_ESCAPE;
+  if (key == SDLK_SPACE) return VK_SPACE;
+  if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
+  if (key >= SDLK_0 && key <= SDLK_9) return key;
+  return 0;
+}
+
+void OnButton(const SDL_MouseButtonEvent& b) {
+  HWND window = WindowOf(b.windowID);
+  if (!window || b.button != SDL_BUTTON_LEFT || b.which == SDL_TOUCH_MOUSEID) return;
+  const bool down = b.type == SDL_MOUSEBUTTONDOWN;
+  PushMessage(window, down ? WM_LBUTTONDOWN : WM_LBUTTONUP, down ? MK_LBUTTON : 0,
+              MAKELPARAM(b.x, b.y));
+}
+
+void OnWheel(const SDL_MouseWheelEvent& m) {
+  HWND window = WindowOf(m.windowID);
+  int notches = m.direction == SDL_MOUSEWHEEL_FLIPPED ? -m.y : m.y;
+  if (!window || notches == 0 || m.which == SDL_TOUCH_MOUSEID) return;   // horizontal only
+  notches = std::clamp(notches, -273, 273);   // the delta must fit in 16 bits
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(SDL_GetWindowFromID(m.windowID), &x, &y);
+  const WPARAM buttons = (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) ? MK_LBUTTON : 0;
+  // As on Windows, the wheel's point is in screen coordinates.
+  PushMessage(window, WM_MOUSEWHEEL, MAKEWPARAM(buttons, notches * WHEEL_DELTA),
+              MAKELPARAM(x + m.mouseX, y + m.mouseY));
+}
+
+void OnResize(HWND window, int width, int height) {
+  Window* w = PeekWindowRecord(window);
+  if (!w) return;
+  const int minWidth = w->minTrack.x - kFrameWidth, minHeight = w->minTrack.y - kFrameHeight;
+  if (width < minWidth || height < minHeight) {   // no window manager enforced it
+    SDL_SetWindowSize(Native(*w), std::max(width, minWidth), std::max(height, minHeight));
+  }
+  PushKind(window, InputKind::Resize, std::max(width, minWidth), std::max(height, minHeight));
+}
+
+void OnWindowEvent(const SDL_WindowEvent& e) {
+  HWND window = WindowOf(e.windowID);
+  if (!window) return;
+  switch (e.event) {
+    case SDL_WINDOWEVENT_CLOSE: PushKind(window, InputKind::Close); break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED: OnResize(window, e.data1, e.data2); break;
+    case SDL_WINDOWEVENT_MINIMIZED: PushKind(window, InputKind::Minimize); break;
+    case SDL_WINDOWEVENT_RESTORED: PushKind(window, InputKind::Restore); break;
+    case SDL_WINDOWEVENT_MOVED:
+      if (Window* w = PeekWindowRecord(window)) {
+        const LONG width = w->outer.right - w->outer.left, height = w->outer.bottom - w->outer.top;
+        w->outer = {e.data1 - kFrameLeft, e.data2 - kFrameTop, e.data1 - kFrameLeft + width,
+                    e.data2 - kFrameTop + height};
+      }
+      break;
+    case SDL_WINDOWEVENT_EXPOSED: {
+      Window* w = PeekWindowRecord(window);
+      if (w && !w->paintDc) SDL_UpdateWindowSurface(Native(*w));
+      break;
+    }
+    default: break;
+  }
+}
+
+void OnEvent(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT: RequestCloseAll(); break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: OnButton(e.button); break;
+    case SDL_MOUSEWHEEL: OnWheel(e.wheel); break;
+    case SDL_KEYDOWN:
+      if (HWND window = WindowOf(e.key.windowID); window && VirtualKey(e.key.keysym.sym)) {
+        PushMessage(window, WM_KEYDOWN, VirtualKey(e.key.keysym.sym), 1);
+      }
+      break;
+    case SDL_WINDOWEVENT: OnWindowEvent(e.window); break;
+    default: break;
+  }
+}
+
+bool Pump(int timeoutMs) {
+  if (!St().ready) return false;
+  SDL_Event e;
+  bool any = false;
+  if (timeoutMs != 0) {
+    const int got = timeoutMs < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeoutMs);
+    if (got) OnEvent(e), any = true;
+  }
+  while (SDL_PollEvent(&e)) OnEvent(e), any = true;
+  return any;
+}
+
+}  // namespace
+
+const Backend& SdlBackend() {
+  static Backend backend{Init,          CreateNative, DestroyNative, Show,     SetTitle,
+                         SetTopmost,    SetMinimizedNative, ApplyGeometry, BeginPaint,
+                         EndPaint,      Pump,         FrameOf,       {1920, 1080}};
+  if (St().ready) backend.screen = St().screen;
+  return backend;
+}
+
+}  // namespace w32

@@ -1,0 +1,142 @@
+// What the window manager's files (user_*.cpp, message_box.cpp, sound.cpp)
+// and its two backends share.
+//
+// Implements: the window and class records, the input event record, the
+// backend table and the functions that cross file boundaries.
+// Limits: one thread; records are looked up by handle again after every
+// call into a window procedure, since the procedure may destroy the window.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "win32_api.h"
+
+namespace w32 {
+
+// ---- Frame metrics (Windows 10 and 11 at 96 DPI) ---------------------------------
+constexpr int kFrameLeft = 8;      // invisible resize border left of the client area
+constexpr int kFrameTop = 31;      // border and caption above the client area
+constexpr int kFrameWidth = 16;    // outer width - client width
+constexpr int kFrameHeight = 39;   // outer height - client height
+constexpr int kMaxSide = 16384;    // no surface side larger than this
+
+// ---- Records ------------------------------------------------------------------------
+struct WindowClass {
+  std::wstring name;           // compared without case, as Windows does
+  ATOM atom = 0;
+  WNDPROC proc = nullptr;
+  HINSTANCE instance = nullptr;
+  HBRUSH background = nullptr;
+};
+
+struct Window {
+  HWND handle = nullptr;
+  WNDPROC proc = nullptr;
+  std::wstring className;
+  std::wstring title;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  HWND owner = nullptr;
+  HBRUSH background = nullptr;
+  // Geometry: outer rectangle in screen pixels while not minimised.
+  RECT outer{};
+  POINT minTrack{0, 0};        // outer minimum from WM_GETMINMAXINFO at creation
+  POINT maxTrack{kMaxSide, kMaxSide};
+  // State
+  bool visible = false;
+  bool minimized = false;
+  bool topmost = false;
+  bool enabled = true;
+  bool destroying = false;
+  bool isMessageBox = false;
+  // Painting: the update region is kept as its bounding rectangle.
+  bool invalid = false;
+  bool erase = false;
+  RECT update{};
+  HDC paintDc = nullptr;
+  cairo_surface_t* paintSurface = nullptr;   // what paintDc draws on
+  // Counters for the test seams
+  int paints = 0;
+  int timers = 0;              // WM_TIMER messages delivered
+  int activations = 0;
+  int moves = 0;
+  int resizes = 0;
+  // Backend data
+  cairo_surface_t* frame = nullptr;   // headless: the window's pixels
+  void* native = nullptr;             // SDL: the SDL_Window
+};
+
+// Input waiting in the queue, applied or delivered in arrival order.
+enum class InputKind { Message, Resize, Minimize, Restore, Close };
+struct InputEvent {
+  InputKind kind = InputKind::Message;
+  HWND window = nullptr;
+  UINT message = 0;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+  int width = 0;               // Resize: client size asked for
+  int height = 0;
+};
+
+// ---- Backends ---------------------------------------------------------------------------
+struct Backend {
+  bool (*init)();
+  bool (*createWindow)(Window& w);
+  void (*destroyWindow)(Window& w);
+  void (*showWindow)(Window& w, bool show);
+  void (*setTitle)(Window& w);
+  void (*setTopmost)(Window& w);
+  void (*setMinimized)(Window& w);
+  void (*applyGeometry)(Window& w);          // outer rect or size changed
+  cairo_surface_t* (*beginPaint)(Window& w);   // the surface a paint draws on
+  void (*endPaint)(Window& w);
+  // Moves native events into the input queue; waits up to timeoutMs for the
+  // first one (0: do not wait, -1: wait without limit). False: nothing came.
+  bool (*pump)(int timeoutMs);
+  cairo_surface_t* (*frameOf)(Window& w);    // what the window shows now
+  POINT screen;                                // size of the (virtual) screen
+};
+const Backend& HeadlessBackend();
+const Backend& SdlBackend();
+const Backend& CurrentBackend();   // selected at the first window
+bool BackendIsHeadless();
+
+// ---- Window table (user_windows.cpp) ------------------------------------------------------
+Window* FindWindowRecord(HWND handle);      // null, and SetLastError, when not a window
+Window* PeekWindowRecord(HWND handle);      // null when not a window; error untouched
+std::vector<HWND> AllWindows();             // in creation order
+int ClientWidth(const Window& w);           // 0 while minimised
+int ClientHeight(const Window& w);
+void ResizeClient(HWND window, int width, int height);   // clamps, sends WM_SIZE
+void SetMinimized(HWND window, bool minimized);          // sends WM_SIZE
+void InvalidateWhole(Window& w, bool erase);
+LRESULT CallProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+void DestroyAllWindowsAndClasses();
+
+// ---- Queue (user_queue.cpp) -----------------------------------------------------------------
+void PushInput(const InputEvent& event);
+void DropMessagesFor(HWND window);
+void KillTimersOf(HWND window);
+bool HasTimers(HWND window);
+std::optional<ULONGLONG> NextTimerDue();   // the earliest due time of any timer
+// Returns the next message like GetMessageW; 'wait' false behaves like
+// PeekMessageW(PM_REMOVE). Returns 1 message, 0 WM_QUIT, -1 nothing (or
+// nothing can ever arrive).
+int NextMessage(MSG* msg, HWND filter, UINT low, UINT high, bool wait, bool remove);
+void ResetQueue();
+
+// ---- Message boxes and sound (message_box.cpp, sound.cpp) -----------------------------------
+void ResetMessageBoxes();
+void ResetSound();
+// SDL_QUIT: every window that is not a message box is asked to close.
+void RequestCloseAll();
+
+// ---- Text --------------------------------------------------------------------------------------
+std::string Utf8(const std::wstring& text);
+
+}  // namespace w32

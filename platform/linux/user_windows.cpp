@@ -1,0 +1,466 @@
+// Window classes and windows.
+//
+// Implements: RegisterClassExW, CreateWindowExW, DestroyWindow, IsWindow,
+// ShowWindow, EnableWindow, IsWindowEnabled, GetClientRect, GetWindowRect,
+// SetWindowPos, PtInRect, LoadCursorW, LoadIconW, GetModuleHandleW,
+// GetLastError and SetLastError; the window table the other parts share.
+// Limits: top-level windows only (a parent is validated but not used); no
+// window extra bytes, menus or non-client messages beyond WM_NCCREATE and
+// WM_NCDESTROY; the frame is a fixed 16 x 39 pixels. Handles are never
+// reused, so a stale handle always fails. While minimised GetWindowRect
+// gives the parked rectangle Windows gives (-32000, -32000, 160 x 28).
+#include <algorithm>
+#include <cwctype>
+#include <map>
+#include <memory>
+
+#include "platform/linux/user_internal.h"
+
+namespace w32 {
+namespace {
+
+struct UserState {
+  std::vector<WindowClass> classes;
+  std::map<uintptr_t, std::unique_ptr<Window>> windows;   // key order = creation order
+  uintptr_t nextHandle = 0x10010;                          // stays clear of HWND_* values
+  int nextAtom = 0xC000;
+  int cascade = 0;                                          // CW_USEDEFAULT positions
+};
+
+UserState& S() {
+  static UserState state;
+  return state;
+}
+
+thread_local DWORD lastError = 0;
+
+bool SameName(const std::wstring& a, const wchar_t* b) {
+  size_t i = 0;
+  for (; i < a.size() && b[i]; ++i) {
+    if (std::towlower(a[i]) != std::towlower(b[i])) return false;
+  }
+  return i == a.size() && b[i] == 0;
+}
+
+// A class name can be an atom in its low 16 bits, as MAKEINTATOM makes it.
+WindowClass* FindClass(LPCWSTR name) {
+  auto value = reinterpret_cast<uintptr_t>(name);
+  for (auto& c : S().classes) {
+    if (value < 0x10000 ? c.atom == value : SameName(c.name, name)) return &c;
+  }
+  return nullptr;
+}
+
+LONG ClampSide(long long value, long long low, long long high) {
+  return static_cast<LONG>(std::clamp(value, low, std::max(low, high)));
+}
+
+// The outer size after the tracking limits, as every resize applies them.
+POINT TrackedSize(const Window& w, long long width, long long height) {
+  return {ClampSide(width, std::max<LONG>(w.minTrack.x, kFrameWidth), w.maxTrack.x),
+          ClampSide(height, std::max<LONG>(w.minTrack.y, kFrameHeight), w.maxTrack.y)};
+}
+
+// Positions far off any screen are pulled in so that edges never overflow.
+int ClampCoord(int value) { return std::clamp(value, -1000000, 1000000); }
+
+void PlaceInitial(Window& w, int x, int y, int width, int height) {
+  const POINT screen = CurrentBackend().screen;
+  if (width == CW_USEDEFAULT) {
+    width = screen.x * 3 / 4;
+    height = screen.y * 3 / 4;
+  }
+  if (x == CW_USEDEFAULT) {
+    x = y = 26 * (1 + S().cascade++ % 8);
+  }
+  x = ClampCoord(x);
+  y = ClampCoord(y);
+  w.outer = {x, y, x + std::clamp(width, 0, kMaxSide), y + std::clamp(height, 0, kMaxSide)};
+}
+
+void AskMinMax(Window& w) {
+  MINMAXINFO info{};
+  const POINT screen = CurrentBackend().screen;
+  info.ptMaxSize = {screen.x + kFrameWidth, screen.y + kFrameHeight};
+  info.ptMaxPosition = {-kFrameLeft, -kFrameLeft};
+  info.ptMinTrackSize = {136, 39};
+  info.ptMaxTrackSize = {std::min(screen.x + 2 * kFrameWidth, kMaxSide),
+                         std::min(screen.y + 2 * kFrameHeight, kMaxSide)};
+  CallProc(w.handle, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  Window* again = PeekWindowRecord(w.handle);
+  if (!again) return;
+  again->minTrack = {std::clamp<LONG>(info.ptMinTrackSize.x, 0, kMaxSide),
+                     std::clamp<LONG>(info.ptMinTrackSize.y, 0, kMaxSide)};
+  again->maxTrack = {std::clamp<LONG>(info.ptMaxTrackSize.x, again->minTrack.x, kMaxSide),
+                     std::clamp<LONG>(info.ptMaxTrackSize.y, again->minTrack.y, kMaxSide)};
+}
+
+void ApplyOuterSize(Window& w, POINT size) {
+  w.outer.right = w.outer.left + size.x;
+  w.outer.bottom = w.outer.top + size.y;
+}
+
+void SendSize(HWND window) {
+  Window* w = PeekWindowRecord(window);
+  if (!w) return;
+  if (w->minimized) {
+    CallProc(window, WM_SIZE, SIZE_MINIMIZED, 0);
+  } else {
+    CallProc(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(ClientWidth(*w), ClientHeight(*w)));
+  }
+}
+
+// Returns the new window, or null after destroying it when creation was refused.
+HWND RunCreationMessages(HWND handle, CREATESTRUCTW& cs) {
+  const auto param = reinterpret_cast<LPARAM>(&cs);
+  if (!CallProc(handle, WM_NCCREATE, 0, param)) {
+    if (PeekWindowRecord(handle)) CallProc(handle, WM_NCDESTROY, 0, 0);
+    if (Window* w = PeekWindowRecord(handle)) {
+      CurrentBackend().destroyWindow(*w);
+      S().windows.erase(reinterpret_cast<uintptr_t>(handle));
+    }
+    return nullptr;
+  }
+  if (!PeekWindowRecord(handle) || CallProc(handle, WM_CREATE, 0, param) == -1) {
+    DestroyWindow(handle);
+    return nullptr;
+  }
+  if (!PeekWindowRecord(handle)) return nullptr;
+  SendSize(handle);
+  return PeekWindowRecord(handle) ? handle : nullptr;
+}
+
+}  // namespace
+
+// ---- Shared with the other parts -------------------------------------------------------
+Window* PeekWindowRecord(HWND handle) {
+  auto it = S().windows.find(reinterpret_cast<uintptr_t>(handle));
+  return it == S().windows.end() ? nullptr : it->second.get();
+}
+
+Window* FindWindowRecord(HWND handle) {
+  Window* w = PeekWindowRecord(handle);
+  if (!w) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  return w;
+}
+
+std::vector<HWND> AllWindows() {
+  std::vector<HWND> list;
+  for (auto& [key, w] : S().windows) list.push_back(w->handle);
+  return list;
+}
+
+int ClientWidth(const Window& w) {
+  return w.minimized ? 0 : std::max<LONG>(0, w.outer.right - w.outer.left - kFrameWidth);
+}
+
+int ClientHeight(const Window& w) {
+  return w.minimized ? 0 : std::max<LONG>(0, w.outer.bottom - w.outer.top - kFrameHeight);
+}
+
+void InvalidateWhole(Window& w, bool erase) {
+  w.invalid = true;
+  w.erase = w.erase || erase;
+  w.update = {0, 0, ClientWidth(w), ClientHeight(w)};
+}
+
+void ResizeClient(HWND window, int width, int height) {
+  Window* w = PeekWindowRecord(window);
+  if (!w) return;
+  const POINT size =
+      TrackedSize(*w, static_cast<long long>(width) + kFrameWidth,
+                  static_cast<long long>(height) + kFrameHeight);
+  const bool changed = size.x != w->outer.right - w->outer.left ||
+                       size.y != w->outer.bottom - w->outer.top;
+  ApplyOuterSize(*w, size);
+  if (changed) w->resizes++;
+  CurrentBackend().applyGeometry(*w);
+  if (w->minimized) return;
+  InvalidateWhole(*w, false);
+  SendSize(window);
+}
+
+void SetMinimized(HWND window, bool minimized) {
+  Window* w = PeekWindowRecord(window);
+  if (!w || w->minimized == minimized) return;
+  w->minimized = minimized;
+  CurrentBackend().setMinimized(*w);
+  if (!minimized) InvalidateWhole(*w, false);
+  SendSize(window);
+}
+
+void DestroyAllWindowsAndClasses() {
+  std::vector<HWND> list = AllWindows();
+  for (auto it = list.rbegin(); it != list.rend(); ++it) DestroyWindow(*it);
+  for (auto& [key, w] : S().windows) CurrentBackend().destroyWindow(*w);
+  S().windows.clear();
+  S().classes.clear();
+  S().cascade = 0;
+}
+
+}  // namespace w32
+
+using namespace w32;
+
+// ---- Errors and modules ------------------------------------------------------------------
+DWORD GetLastError(void) { return lastError; }
+void SetLastError(DWORD error) { lastError = error; }
+
+HMODULE GetModuleHandleW(LPCWSTR moduleName) {
+  static char module;
+  if (moduleName) {
+    SetLastError(126);   // ERROR_MOD_NOT_FOUND: only the program itself is known
+    return nullptr;
+  }
+  return reinterpret_cast<HMODULE>(&module);
+}
+
+HCURSOR LoadCursorW(HINSTANCE, LPCWSTR name) {
+  static char cursor;
+  if (!name) return SetLastError(ERROR_INVALID_PARAMETER), nullptr;
+  return reinterpret_cast<HCURSOR>(&cursor);
+}
+
+HICON LoadIconW(HINSTANCE, LPCWSTR name) {
+  static char icon;
+  if (!name) return SetLastError(ERROR_INVALID_PARAMETER), nullptr;
+  return reinterpret_cast<HICON>(&icon);
+}
+
+// ---- Classes --------------------------------------------------------------------------------
+ATOM RegisterClassExW(const WNDCLASSEXW* wc) {
+  if (!wc || wc->cbSize != sizeof(WNDCLASSEXW) || !wc->lpfnWndProc || !wc->lpszClassName ||
+      reinterpret_cast<uintptr_t>(wc->lpszClassName) < 0x10000 || !wc->lpszClassName[0]) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  if (FindClass(wc->lpszClassName)) {
+    SetLastError(ERROR_CLASS_ALREADY_EXISTS);
+    return 0;
+  }
+  if (S().nextAtom > 0xFFFF) {
+    SetLastError(8);   // ERROR_NOT_ENOUGH_MEMORY: the atom table is full
+    return 0;
+  }
+  WindowClass c;
+  c.name = wc->lpszClassName;
+  c.atom = static_cast<ATOM>(S().nextAtom++);
+  c.proc = wc->lpfnWndProc;
+  c.instance = wc->hInstance;
+  c.background = wc->hbrBackground;
+  S().classes.push_back(c);
+  return c.atom;
+}
+
+// ---- Windows ----------------------------------------------------------------------------------
+HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x,
+                     int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                     LPVOID param) {
+  WindowClass* wc = className ? FindClass(className) : nullptr;
+  if (!wc) {
+    SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+    return nullptr;
+  }
+  if (parent && !FindWindowRecord(parent)) return nullptr;
+  if (!CurrentBackend().init()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  auto record = std::make_unique<Window>();
+  Window& w = *record;
+  w.handle = reinterpret_cast<HWND>(S().nextHandle);
+  S().nextHandle += 0x10;
+  w.proc = wc->proc;
+  w.className = wc->name;
+  w.title = windowName ? windowName : L"";
+  w.style = style & ~static_cast<DWORD>(WS_VISIBLE);
+  w.exStyle = exStyle;
+  w.owner = parent;
+  w.background = wc->background;
+  w.topmost = (exStyle & WS_EX_TOPMOST) != 0;
+  w.enabled = (style & WS_DISABLED) == 0;
+  PlaceInitial(w, x, y, width, height);
+  const HWND handle = w.handle;
+  S().windows.emplace(reinterpret_cast<uintptr_t>(handle), std::move(record));
+
+  AskMinMax(w);
+  Window* again = PeekWindowRecord(handle);
+  if (!again) return nullptr;
+  ApplyOuterSize(*again, TrackedSize(*again, again->outer.right - again->outer.left,
+                                     again->outer.bottom - again->outer.top));
+  if (!CurrentBackend().createWindow(*again)) {
+    S().windows.erase(reinterpret_cast<uintptr_t>(handle));
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  CREATESTRUCTW cs{};
+  cs.lpCreateParams = param;
+  cs.hInstance = instance;
+  cs.hMenu = menu;
+  cs.hwndParent = parent;
+  cs.cx = again->outer.right - again->outer.left;
+  cs.cy = again->outer.bottom - again->outer.top;
+  cs.x = again->outer.left;
+  cs.y = again->outer.top;
+  cs.style = static_cast<LONG>(style);
+  cs.lpszName = windowName;
+  cs.lpszClass = className;
+  cs.dwExStyle = exStyle;
+  HWND created = RunCreationMessages(handle, cs);
+  if (created && (style & WS_VISIBLE)) ShowWindow(created, SW_SHOW);
+  return created;
+}
+
+BOOL DestroyWindow(HWND window) {
+  Window* w = FindWindowRecord(window);
+  if (!w) return FALSE;
+  if (w->destroying) return TRUE;
+  w->destroying = true;
+  for (HWND other : AllWindows()) {   // owned windows go first, as on Windows
+    Window* o = PeekWindowRecord(other);
+    if (o && o->owner == window) DestroyWindow(other);
+  }
+  KillTimersOf(window);
+  if (PeekWindowRecord(window) && PeekWindowRecord(window)->visible) {
+    PeekWindowRecord(window)->visible = false;
+    CurrentBackend().showWindow(*PeekWindowRecord(window), false);
+  }
+  CallProc(window, WM_DESTROY, 0, 0);
+  CallProc(window, WM_NCDESTROY, 0, 0);
+  KillTimersOf(window);   // in case WM_DESTROY started one
+  DropMessagesFor(window);
+  if (Window* gone = PeekWindowRecord(window)) {
+    if (gone->paintDc) EndPaint(window, nullptr);
+    CurrentBackend().destroyWindow(*gone);
+    S().windows.erase(reinterpret_cast<uintptr_t>(window));
+  }
+  return TRUE;
+}
+
+BOOL IsWindow(HWND window) { return PeekWindowRecord(window) != nullptr; }
+
+BOOL ShowWindow(HWND window, int command) {
+  Window* w = FindWindowRecord(window);
+  if (!w) return FALSE;
+  const BOOL wasVisible = w->visible;
+  const bool show = command != SW_HIDE;
+  const bool minimize = command == SW_MINIMIZE || command == SW_SHOWMINIMIZED ||
+                        command == SW_SHOWMINNOACTIVE || command == 11;   // SW_FORCEMINIMIZE
+  const bool activate = show && command != SW_SHOWNOACTIVATE && command != SW_SHOWNA &&
+                        command != SW_SHOWMINNOACTIVE && command != SW_MINIMIZE;
+  if (show && !w->visible) {
+    w->visible = true;
+    CurrentBackend().showWindow(*w, true);
+    InvalidateWhole(*w, true);
+  } else if (!show && w->visible) {
+    w->visible = false;
+    CurrentBackend().showWindow(*w, false);
+  }
+  if (activate) w->activations++;
+  if (minimize) {
+    SetMinimized(window, true);
+  } else if (command == SW_RESTORE || command == SW_SHOWNORMAL || command == SW_SHOWDEFAULT) {
+    SetMinimized(window, false);
+  }
+  return wasVisible;
+}
+
+BOOL EnableWindow(HWND window, BOOL enable) {
+  Window* w = FindWindowRecord(window);
+  if (!w) return FALSE;
+  const BOOL wasDisabled = !w->enabled;
+  if (w->enabled != (enable != FALSE)) {
+    w->enabled = enable != FALSE;
+    CallProc(window, WM_ENABLE, enable != FALSE, 0);
+  }
+  return wasDisabled;
+}
+
+BOOL IsWindowEnabled(HWND window) {
+  Window* w = FindWindowRecord(window);
+  return w && w->enabled;
+}
+
+BOOL GetClientRect(HWND window, LPRECT rect) {
+  Window* w = FindWindowRecord(window);
+  if (!w) return FALSE;
+  if (!rect) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
+  *rect = {0, 0, ClientWidth(*w), ClientHeight(*w)};
+  return TRUE;
+}
+
+BOOL GetWindowRect(HWND window, LPRECT rect) {
+  Window* w = FindWindowRecord(window);
+  if (!w) return FALSE;
+  if (!rect) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
+  *rect = w->minimized ? RECT{-32000, -32000, -32000 + 160, -32000 + 28} : w->outer;
+  return TRUE;
+}
+
+BOOL PtInRect(const RECT* rect, POINT point) {
+  return rect && point.x >= rect->left && point.x < rect->right && point.y >= rect->top &&
+         point.y < rect->bottom;
+}
+
+BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+  Window* w = FindWindowRecord(window);
+  if (!w) return FALSE;
+  if (!(flags & SWP_NOZORDER) && (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST)) {
+    const bool topmost = insertAfter == HWND_TOPMOST;
+    if (w->topmost != topmost) {
+      w->topmost = topmost;
+      CurrentBackend().setTopmost(*w);
+    }
+  }
+  x = ClampCoord(x);
+  y = ClampCoord(y);
+  if (!(flags & SWP_NOMOVE) && (x != w->outer.left || y != w->outer.top)) {
+    const LONG width = w->outer.right - w->outer.left, height = w->outer.bottom - w->outer.top;
+    w->outer = {x, y, x + width, y + height};
+    w->moves++;
+    CurrentBackend().applyGeometry(*w);
+  }
+  if (!(flags & SWP_NOACTIVATE)) w->activations++;
+  if (flags & SWP_SHOWWINDOW) ShowWindow(window, SW_SHOWNA);
+  if (flags & SWP_HIDEWINDOW) ShowWindow(window, SW_HIDE);
+  if (!(flags & SWP_NOSIZE)) {
+    ResizeClient(window, std::max(cx, 0) - kFrameWidth, std::max(cy, 0) - kFrameHeight);
+  }
+  return TRUE;
+}
+
+// ---- Shared helpers ------------------------------------------------------------------------
+namespace w32 {
+
+std::string Utf8(const std::wstring& text) {
+  std::string out;
+  for (wchar_t ch : text) {
+    auto c = static_cast<uint32_t>(ch);
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;   // not a character
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+void RequestCloseAll() {
+  for (HWND window : AllWindows()) {
+    Window* w = PeekWindowRecord(window);
+    if (w && !w->isMessageBox) PostMessageW(window, WM_CLOSE, 0, 0);
+  }
+}
+
+}  // namespace w32

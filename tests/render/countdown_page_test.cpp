@@ -1,0 +1,185 @@
+// The countdown page as drawn: time, status, bar, presets and controls.
+#include <vector>
+
+#include "page_painting.h"
+#include "support/app_harness.h"
+
+namespace {
+
+using namespace page_painting;
+
+constexpr int W = 922;
+constexpr int H = 659;
+constexpr int32_t Presets[6] = {1, 5, 10, 25, 45, 60};
+
+class CountdownPage : public PageTest {
+ protected:
+  void Press(Action action, int32_t argument = 0) { ApplyCountdownAction(action, argument); }
+  void At(ULONGLONG tick) { win32_testing::SetFakeTick(tick); }
+  // The width of the accent fill over the track, or 0 when none is drawn.
+  static int FillWidth(const Painted& p) {
+    for (const DrawOp& op : p.ops) {
+      if (op.kind == DrawKind::RoundRect && op.fill == ColorAccent && op.rect.top == 397) {
+        return op.rect.right - op.rect.left;
+      }
+    }
+    return 0;
+  }
+  static std::vector<int32_t> SelectedPresets(const Painted& p) {
+    std::vector<int32_t> selected;
+    for (int32_t minutes : Presets) {
+      const HitRegion* r = Region(p, Action::CountdownPreset, minutes);
+      if (r != nullptr && IsSelectedButton(p, r->rect)) selected.push_back(minutes);
+    }
+    return selected;
+  }
+  static const DrawOp* Status(const Painted& p) {
+    for (const DrawOp& op : p.ops) {
+      if (op.kind == DrawKind::Text && op.rect.top == 338) return &op;
+    }
+    return nullptr;
+  }
+};
+
+TEST_F(CountdownPage, InitialPageIsFiveMinutesReady) {
+  Painted p = Paint(PaintCountdown, W, H);
+  EXPECT_NE(Text(p, L"00:05:00"), nullptr);
+  ASSERT_NE(Status(p), nullptr);
+  EXPECT_EQ(Status(p)->text, L"READY WHEN YOU ARE");
+  EXPECT_EQ(Status(p)->textColor, ColorTextMuted);
+  EXPECT_EQ(FillWidth(p), W - 120);
+  EXPECT_EQ(SelectedPresets(p), std::vector<int32_t>{5});
+  EXPECT_NE(Text(p, L"START"), nullptr);
+  ASSERT_EQ(p.regions.size(), 10u);
+  const Action tail[4] = {Action::CountdownSubtractMinute, Action::CountdownAddMinute,
+                          Action::CountdownStartPause, Action::CountdownReset};
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(p.regions[k].argument, Presets[k]);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(p.regions[6 + k].action, static_cast<int32_t>(tail[k]));
+}
+
+TEST_F(CountdownPage, CountingPausingAndMinuteSteps) {
+  At(10000);
+  Press(Action::CountdownStartPause);
+  At(10001);
+  Painted counting = Paint(PaintCountdown, W, H);
+  EXPECT_NE(Text(counting, L"PAUSE"), nullptr);
+  EXPECT_NE(Text(counting, L"00:04:59"), nullptr);
+  EXPECT_EQ(Status(counting)->text, L"COUNTING DOWN");
+  EXPECT_EQ(Status(counting)->textColor, ColorAccentBright);
+  EXPECT_TRUE(SelectedPresets(counting).empty());
+
+  At(10000 + 150400);
+  Press(Action::CountdownStartPause);
+  Painted paused = Paint(PaintCountdown, W, H);
+  EXPECT_NE(Text(paused, L"00:02:29"), nullptr);
+  EXPECT_EQ(Status(paused)->text, L"READY WHEN YOU ARE");
+  EXPECT_EQ(SelectedPresets(paused), std::vector<int32_t>{5});
+  EXPECT_EQ(FillWidth(paused), static_cast<int>(149600.0 / 300000.0 * (W - 120)));
+
+  Press(Action::CountdownAddMinute);
+  Painted added = Paint(PaintCountdown, W, H);
+  EXPECT_NE(Text(added, L"00:03:29"), nullptr);
+  EXPECT_EQ(FillWidth(added), W - 120);
+  EXPECT_TRUE(SelectedPresets(added).empty());
+}
+
+TEST_F(CountdownPage, SubtractingBelowZeroFinishesAndStartThenDoesNothing) {
+  Press(Action::CountdownPreset, 1);
+  At(1000);
+  Press(Action::CountdownStartPause);
+  At(31000);
+  Press(Action::CountdownStartPause);  // 30 s left
+  Press(Action::CountdownSubtractMinute);
+  Press(Action::CountdownStartPause);
+  Painted p = Paint(PaintCountdown, W, H);
+  EXPECT_FALSE(gApp.countdown.running);
+  EXPECT_NE(Text(p, L"00:00:00"), nullptr);
+  EXPECT_EQ(Status(p)->text, L"TIMER FINISHED");
+  EXPECT_EQ(FillWidth(p), 0);
+  EXPECT_NE(Text(p, L"START"), nullptr);
+}
+
+TEST_F(CountdownPage, PresetsAndStepsAreIgnoredWhileCounting) {
+  At(1000);
+  Press(Action::CountdownStartPause);
+  const CountdownState before = gApp.countdown;
+  const std::pair<Action, int32_t> presses[] = {{Action::CountdownPreset, 60},
+                                                {Action::CountdownAddMinute, 0},
+                                                {Action::CountdownSubtractMinute, 0}};
+  for (const auto& [action, argument] : presses) Press(action, argument);
+  EXPECT_TRUE(gApp.countdown.running);
+  EXPECT_EQ(gApp.countdown.remainingMs, before.remainingMs);
+  EXPECT_EQ(gApp.countdown.durationMs, before.durationMs);
+
+  Press(Action::CountdownReset);
+  Painted p = Paint(PaintCountdown, W, H);
+  EXPECT_FALSE(gApp.countdown.running);
+  EXPECT_NE(Text(p, L"00:05:00"), nullptr);
+  EXPECT_EQ(FillWidth(p), W - 120);
+}
+
+TEST_F(CountdownPage, LongDurationsAreNotWrapped) {
+  Press(Action::CountdownPreset, 60);
+  EXPECT_NE(Text(Paint(PaintCountdown, W, H), L"01:00:00"), nullptr);
+  for (int i = 0; i < 99 * 60; ++i) Press(Action::CountdownAddMinute);
+  Painted p = Paint(PaintCountdown, W, H);
+  EXPECT_NE(Text(p, L"100:00:00"), nullptr);
+  EXPECT_EQ(FillWidth(p), W - 120);
+}
+
+TEST_F(CountdownPage, GeometryFollowsTheContentWidth) {
+  Painted p = Paint(PaintCountdown, 900, H);
+  ASSERT_FALSE(PanelsAt(p, RECT{305, 397, 1085, 409}).empty());
+  const LONG presetLefts[6] = {305, 436, 567, 698, 829, 960};
+  for (int k = 0; k < 6; ++k) {
+    EXPECT_TRUE(SameRect(p.regions[k].rect, RECT{presetLefts[k], 495, presetLefts[k] + 122, 538}))
+        << Str(p.regions[k].rect);
+  }
+  for (int k = 0; k < 4; ++k) {
+    const LONG left = 357 + 172 * k;
+    EXPECT_TRUE(SameRect(p.regions[6 + k].rect, RECT{left, 580, left + 160, 630}));
+  }
+  struct Case {
+    int width;
+    int displaySize;
+  };
+  const Case sizes[] = {{494, 55}, {495, 55}, {700, 77}, {917, 101}, {918, 102}, {1500, 102}};
+  for (const Case& c : sizes) {
+    Painted sized = Paint(PaintCountdown, c.width, H);
+    const DrawOp* display = Text(sized, L"00:05:00");
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(display->fontSize, c.displaySize) << c.width;
+  }
+}
+
+TEST_F(CountdownPage, DrawsTheWholeLayoutInOrder) {
+  using harness::Button;
+  using harness::Label;
+  using harness::Panel;
+  const int w = 900;
+  Press(Action::CountdownPreset, 10);
+  std::vector<DrawOp> want = {
+      Panel({245, 125, w + 245, H + 125}, ColorCard, ColorBorder, 20),
+      Label(L"COUNTDOWN TIMER", {273, 147, w + 223, 173}, 13, 700, ColorAccentBright, TextLeft),
+      Label(L"00:10:00", {280, 225, w + 210, 340}, 100, 700, ColorTextPrimary, TextCentered),
+      Label(L"READY WHEN YOU ARE", {280, 338, w + 210, 374}, 16, 600, ColorTextMuted, TextCentered),
+      Panel({305, 397, w + 185, 409}, ColorBorder, ColorBorder, 8),
+      Panel({305, 397, 305 + w - 120, 409}, ColorAccent, ColorAccent, 8),
+      Label(L"QUICK PRESETS", {305, 459, w + 185, 485}, 13, 700, ColorAccentBright, TextLeft)};
+  const wchar_t* presets[6] = {L"1 MIN", L"5 MIN", L"10 MIN", L"25 MIN", L"45 MIN", L"60 MIN"};
+  for (int k = 0; k < 6; ++k) {
+    const LONG left = 305 + k * 131;
+    harness::Append(want, Button(presets[k], {left, 495, left + 122, 538}, k == 2));
+  }
+  harness::Append(want, Button(L"- 1 MIN", {357, 580, 517, 630}, false));
+  harness::Append(want, Button(L"+ 1 MIN", {529, 580, 689, 630}, false));
+  harness::Append(want, Button(L"START", {701, 580, 861, 630}, true));
+  harness::Append(want, Button(L"RESET", {873, 580, 1033, 630}, false));
+  want.push_back(Label(L"Presets and adjustments are available while the countdown is paused.",
+                       {285, H + 56, w + 205, H + 93}, 14, 400, ColorTextMuted, TextCentered));
+  Painted p = Paint(PaintCountdown, w, H);
+  EXPECT_EQ(p.ops.size(), want.size());
+  harness::ExpectOpsAt(p.ops, 0, want);
+}
+
+}  // namespace

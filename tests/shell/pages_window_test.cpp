@@ -1,0 +1,256 @@
+// The pages driven through the real window procedure on the headless backend:
+// completion and ringing boxes, nested ticks inside them, repaint cadence and
+// clicks resolved against a stale paint.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/main_window.h"
+#include "platform/linux/testing.h"
+
+namespace {
+
+using win32_testing::MessageBoxes;
+
+class PagesWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    win32_testing::ResetLayer();
+    win32_testing::UseHeadless();
+    gApp = AppState{};
+    win32_testing::UseFakeClock(win32_testing::UtcMs(2026, 3, 5, 13, 5, 10), "UTC", 1000000);
+    win32_testing::OverrideLocale("en_US");
+    win32_testing::SetMessageBoxPolicy(0);
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    ASSERT_TRUE(RegisterMainWindowClass(instance));
+    window = CreateMainWindow(instance);
+    ASSERT_NE(window, nullptr);
+    ShowWindow(window, SW_SHOWDEFAULT);
+    UpdateWindow(window);
+    win32_testing::RunUntilIdle();
+  }
+  void TearDown() override {
+    if (IsWindow(window)) DestroyWindow(window);
+    win32_testing::ResetLayer();
+  }
+
+  const HitRegion* Find(Action action, int32_t argument) const {
+    for (const HitRegion& r : gApp.hitRegions) {
+      if (r.action == static_cast<int32_t>(action) && r.argument == argument) return &r;
+    }
+    return nullptr;
+  }
+  // Queues a click on the region of the last paint; does not run the loop.
+  void QueueClick(Action action, int32_t argument = 0) {
+    const HitRegion* r = Find(action, argument);
+    ASSERT_NE(r, nullptr) << "no region for action " << static_cast<int>(action);
+    win32_testing::InjectClick(window, (r->rect.left + r->rect.right) / 2,
+                               (r->rect.top + r->rect.bottom) / 2);
+  }
+  void Click(Action action, int32_t argument = 0) {
+    QueueClick(action, argument);
+    win32_testing::RunUntilIdle();
+  }
+  // Moves the tick counter alone, so no timer runs in between.
+  static void SkipTicks(uint64_t ms) { win32_testing::SetFakeTick(win32_testing::FakeTick() + ms); }
+  void ShowPage(Page page) { Click(Action::SelectPage, static_cast<int32_t>(page)); }
+  void AddAlarm(int hour, int minute) {
+    ShowPage(Page::Alarms);
+    while (gApp.alarms.editorHour != hour) Click(Action::AlarmHourUp);
+    while (gApp.alarms.editorMinute != minute) Click(Action::AlarmMinuteUp);
+    Click(Action::AlarmAdd);
+  }
+  std::vector<std::wstring> BoxTexts() const {
+    std::vector<std::wstring> texts;
+    for (const auto& box : MessageBoxes()) texts.push_back(box.text);
+    return texts;
+  }
+
+  HWND window = nullptr;
+};
+
+TEST_F(PagesWindow, CountdownCompletionIsAnnouncedOnceOnAnyPage) {
+  for (Page page : {Page::Countdown, Page::Dashboard, Page::Calendar}) {
+    SCOPED_TRACE(static_cast<int>(page));
+    win32_testing::ClearBeeps();
+    win32_testing::ClearMessageBoxes();
+    ShowPage(Page::Countdown);
+    Click(Action::CountdownPreset, 1);
+    Click(Action::CountdownStartPause);
+    ShowPage(page);
+    SkipTicks(59000);  // the countdown reads only the tick counter
+    win32_testing::RunFor(900);
+    EXPECT_TRUE(MessageBoxes().empty());
+    win32_testing::RunFor(200);
+    ASSERT_EQ(MessageBoxes().size(), 1u);
+    EXPECT_EQ(MessageBoxes()[0].owner, window);
+    EXPECT_EQ(MessageBoxes()[0].text, L"Your countdown has finished.");
+    EXPECT_EQ(MessageBoxes()[0].caption, L"MarbelquistClock - Timer Complete");
+    EXPECT_EQ(MessageBoxes()[0].type, static_cast<UINT>(MB_OK | MB_ICONINFORMATION));
+    EXPECT_EQ(win32_testing::Beeps(), std::vector<UINT>{MB_ICONINFORMATION});
+    EXPECT_FALSE(gApp.countdown.running);
+    EXPECT_EQ(gApp.countdown.remainingMs, 0u);
+    EXPECT_EQ(gApp.countdown.durationMs, 60000u);
+  }
+}
+
+TEST_F(PagesWindow, TheWindowKeepsPaintingWhileTheCompletionBoxIsOpen) {
+  ShowPage(Page::Countdown);
+  Click(Action::CountdownPreset, 1);
+  Click(Action::CountdownStartPause);
+  SkipTicks(59900);
+  win32_testing::SetMessageBoxPolicy(40);
+  const int paintsBefore = win32_testing::PaintCount(window);
+  win32_testing::StartDrawLog();
+  win32_testing::RunFor(200);  // the box opens in here and runs 40 ticks
+  std::vector<win32_testing::DrawOp> log = win32_testing::TakeDrawLog();
+  win32_testing::StopDrawLog();
+  ASSERT_EQ(MessageBoxes().size(), 1u);
+  EXPECT_EQ(MessageBoxes()[0].ticksInside, 40);
+  EXPECT_EQ(win32_testing::OpenMessageBoxes(), 0);
+  EXPECT_GE(win32_testing::PaintCount(window) - paintsBefore, 2);
+  bool finishedShown = false;
+  bool zeroShown = false;
+  for (const auto& op : log) {
+    finishedShown = finishedShown || op.text == L"TIMER FINISHED";
+    zeroShown = zeroShown || op.text == L"00:00:00";
+  }
+  EXPECT_TRUE(finishedShown);
+  EXPECT_TRUE(zeroShown);
+  EXPECT_EQ(win32_testing::Beeps().size(), 1u);
+
+  win32_testing::SetMessageBoxPolicy(0);
+  Click(Action::CountdownStartPause);
+  EXPECT_TRUE(gApp.countdown.running);
+  EXPECT_EQ(gApp.countdown.remainingMs, 60000u);
+  Click(Action::CountdownReset);
+  EXPECT_FALSE(gApp.countdown.running);
+  EXPECT_EQ(gApp.countdown.remainingMs, 60000u);
+}
+
+TEST_F(PagesWindow, ARunningStopwatchRepaintsEveryTickOnlyOnItsPage) {
+  ShowPage(Page::Stopwatch);
+  Click(Action::StopwatchStartPause);
+  int before = win32_testing::PaintCount(window);
+  win32_testing::RunFor(1000);
+  EXPECT_GE(win32_testing::PaintCount(window) - before, 18);
+
+  ShowPage(Page::Dashboard);
+  before = win32_testing::PaintCount(window);
+  win32_testing::RunFor(3000);
+  const int dashboardPaints = win32_testing::PaintCount(window) - before;
+  EXPECT_GE(dashboardPaints, 2);
+  EXPECT_LE(dashboardPaints, 4);
+}
+
+TEST_F(PagesWindow, AnAlarmForTheCurrentMinuteRingsOnceWithItsTwentyFourHourTime) {
+  for (bool use24Hour : {false, true}) {
+    SCOPED_TRACE(use24Hour);
+    gApp.use24Hour = use24Hour;
+    gApp.alarms.alarms.clear();
+    win32_testing::ClearBeeps();
+    win32_testing::ClearMessageBoxes();
+    AddAlarm(13, 5);
+    win32_testing::RunFor(50);
+    ASSERT_EQ(MessageBoxes().size(), 1u);
+    EXPECT_EQ(MessageBoxes()[0].text, L"Your daily 13:05 alarm is ringing.");
+    EXPECT_EQ(MessageBoxes()[0].caption, L"MarbelquistClock - Alarm");
+    EXPECT_EQ(MessageBoxes()[0].type, static_cast<UINT>(MB_ICONINFORMATION));
+    EXPECT_EQ(MessageBoxes()[0].owner, window);
+    EXPECT_EQ(win32_testing::Beeps(), std::vector<UINT>{MB_ICONEXCLAMATION});
+    win32_testing::RunFor(5000);
+    EXPECT_EQ(MessageBoxes().size(), 1u);
+  }
+}
+
+TEST_F(PagesWindow, TwoAlarmsAtTheSameTimeRingInStackedBoxes) {
+  win32_testing::SetMessageBoxPolicy(5);
+  AddAlarm(13, 6);
+  Click(Action::AlarmAdd);
+  win32_testing::RunFor(60000);
+  ASSERT_EQ(MessageBoxes().size(), 2u);
+  std::vector<int> depths = {MessageBoxes()[0].depth, MessageBoxes()[1].depth};
+  std::sort(depths.begin(), depths.end());
+  EXPECT_EQ(depths, (std::vector<int>{1, 2}));
+  EXPECT_EQ(BoxTexts(), std::vector<std::wstring>(2, L"Your daily 13:06 alarm is ringing."));
+  EXPECT_EQ(win32_testing::Beeps().size(), 2u);
+}
+
+TEST_F(PagesWindow, AnAlarmRingsOncePerMinuteOfEachDay) {
+  AddAlarm(13, 5);
+  win32_testing::RunFor(50);
+  ASSERT_EQ(MessageBoxes().size(), 1u);
+
+  Click(Action::AlarmToggle, 0);  // off and on again within the minute
+  Click(Action::AlarmToggle, 0);
+  win32_testing::RunFor(1000);
+  EXPECT_EQ(MessageBoxes().size(), 1u);
+
+  Click(Action::AlarmRemove, 0);  // removed and added again: a new alarm
+  Click(Action::AlarmAdd);
+  win32_testing::RunFor(50);
+  EXPECT_EQ(MessageBoxes().size(), 2u);
+
+  win32_testing::RunFor(120000);  // on to 13:07, then back to 13:05
+  win32_testing::SetFakeUtc(win32_testing::UtcMs(2026, 3, 5, 13, 5, 30));
+  win32_testing::RunFor(1000);
+  EXPECT_EQ(MessageBoxes().size(), 2u);
+
+  win32_testing::SetFakeUtc(win32_testing::UtcMs(2026, 3, 6, 13, 5, 0));
+  win32_testing::RunFor(1000);
+  EXPECT_EQ(MessageBoxes().size(), 3u);
+}
+
+TEST_F(PagesWindow, ASwitchedOffAlarmNeverRings) {
+  AddAlarm(13, 6);
+  Click(Action::AlarmToggle, 0);
+  win32_testing::RunFor(120000);
+  EXPECT_TRUE(MessageBoxes().empty());
+  EXPECT_TRUE(win32_testing::Beeps().empty());
+}
+
+TEST_F(PagesWindow, TheCountdownStillFinishesWhileAnAlarmBoxIsOpen) {
+  ShowPage(Page::Countdown);
+  Click(Action::CountdownPreset, 1);
+  Click(Action::CountdownStartPause);
+  win32_testing::RunFor(20000);  // 13:05:30, 40 s left
+  AddAlarm(13, 6);
+  win32_testing::SetMessageBoxPolicy(400);  // each box stays open 20 s
+  win32_testing::RunFor(40000);
+  ASSERT_EQ(MessageBoxes().size(), 2u);
+  bool nestedCountdown = false;
+  for (const auto& box : MessageBoxes()) {
+    if (box.caption == L"MarbelquistClock - Timer Complete") nestedCountdown = box.depth == 2;
+  }
+  EXPECT_TRUE(nestedCountdown);
+  EXPECT_FALSE(gApp.countdown.running);
+}
+
+TEST_F(PagesWindow, QueuedClicksAreCheckedAgainstTheStateTheyReach) {
+  win32_testing::SetFakeUtc(win32_testing::UtcMs(2026, 1, 31, 9, 0, 0));
+  ShowPage(Page::Calendar);
+  Click(Action::CalendarToday);
+  ASSERT_EQ(gApp.calendar.selectedDay, 31);
+  Click(Action::CalendarSelectDay, 30);
+  QueueClick(Action::CalendarNextMonth);
+  QueueClick(Action::CalendarSelectDay, 31);  // the January cell of the same paint
+  win32_testing::RunUntilIdle();
+  EXPECT_EQ(gApp.calendar.shownMonth, 2);
+  EXPECT_EQ(gApp.calendar.selectedDay, 28);
+
+  AddAlarm(7, 0);
+  Click(Action::AlarmAdd);
+  QueueClick(Action::AlarmRemove, 1);
+  QueueClick(Action::AlarmToggle, 1);
+  QueueClick(Action::AlarmRemove, 1);
+  const int before = win32_testing::PaintCount(window);
+  win32_testing::RunUntilIdle();
+  ASSERT_EQ(gApp.alarms.alarms.size(), 1u);
+  EXPECT_TRUE(gApp.alarms.alarms[0].enabled);
+  EXPECT_GT(win32_testing::PaintCount(window), before);
+}
+
+}  // namespace
