@@ -141,6 +141,23 @@ mq_wait_region_is() {
   echo "$file"
 }
 
+# mq_wait_still L T R B SECONDS: screenshots until the region looks the same
+# in two shots in a row, so input already sent has been painted; prints the
+# last file.
+mq_wait_still() {
+  local end=$((SECONDS + $5)) file previous="" digest
+  while :; do
+    file="$(mq_shot wait)"
+    digest="$(mq_region "$file" "${@:1:4}")"
+    [[ "$digest" == "$previous" ]] && break
+    ((SECONDS < end)) || e2e_fail "($1, $2, $3, $4) kept changing (see $file)"
+    previous="$digest"
+    rm -f "$file"
+    sleep 0.3
+  done
+  echo "$file"
+}
+
 # mq_click X Y [BUTTON]: a click at client (X, Y) of the clock's window.
 mq_click() { e2e_click "$MQ_WIN" "$@"; }
 
