@@ -123,6 +123,7 @@ void FillBox(cairo_t* cr, RECT r, COLORREF color) {
 // through the centres of the outermost pixels, so a 1-pixel pen lands exactly
 // on them.
 void DrawFigure(Dc& dc, RECT r, int cornerWidth, int cornerHeight) {
+  if (RasterFigure(dc, r, cornerWidth, cornerHeight)) return;
   const Pen& pen = DcPen(dc);
   const Brush& brush = DcBrush(dc);
   cairo_t* cr = DcCairo(dc);
@@ -130,7 +131,6 @@ void DrawFigure(Dc& dc, RECT r, int cornerWidth, int cornerHeight) {
     FillBox(cr, r, pen.color);   // too thin to have an inside
     return;
   }
-  if (RasterFigure(dc, r, cornerWidth, cornerHeight)) return;
   double inset = pen.null ? 0 : 0.5;
   AddRoundRect(cr, r.left + inset, r.top + inset, r.right - inset, r.bottom - inset,
                cornerWidth / 2.0, cornerHeight / 2.0);
@@ -165,9 +165,40 @@ BOOL Figure(HDC handle, win32_testing::DrawKind kind, RECT r, int cornerWidth,
   return TRUE;
 }
 
+// A 1-pixel line along a row or column is a box of whole pixels: the first
+// point's included, the last's not.
+RECT StraightRun(POINT from, POINT to) {
+  if (from.y == to.y) {
+    return from.x <= to.x ? RECT{from.x, from.y, to.x, from.y + 1}
+                          : RECT{to.x + 1, from.y, from.x + 1, from.y + 1};
+  }
+  return from.y <= to.y ? RECT{from.x, from.y, from.x + 1, to.y}
+                        : RECT{from.x, to.y + 1, from.x + 1, from.y + 1};
+}
+
 void StrokeLine(Dc& dc, POINT from, POINT to) {
   const Pen& pen = DcPen(dc);
   cairo_t* cr = DcCairo(dc);
+  if (pen.width == 1 && (from.x == to.x || from.y == to.y)) {
+    RECT run = StraightRun(from, to);
+    if (run.right > run.left && run.bottom > run.top) FillBox(cr, run, pen.color);
+    return;
+  }
+  if (pen.width == 1) {
+    double dx = to.x - from.x, dy = to.y - from.y, length = std::hypot(dx, dy);
+    if (length == 0) return;
+    double ux = 0.5 * dx / length, uy = 0.5 * dy / length;
+    if (RasterLine(dc, from.x + 0.5 - ux, from.y + 0.5 - uy, to.x + 0.5 - ux, to.y + 0.5 - uy,
+                   1, pen.color, false)) {
+      return;
+    }
+  } else {
+    double centre = pen.width % 2 ? 0.5 : 0;
+    if (RasterLine(dc, from.x + centre, from.y + centre, to.x + centre, to.y + centre, pen.width,
+                   pen.color, true)) {
+      return;
+    }
+  }
   SetSourceColor(cr, pen.color);
   cairo_set_line_width(cr, pen.width);
   if (pen.width == 1) {
@@ -176,19 +207,11 @@ void StrokeLine(Dc& dc, POINT from, POINT to) {
     double dx = to.x - from.x, dy = to.y - from.y, length = std::hypot(dx, dy);
     if (length == 0) return;
     double ux = 0.5 * dx / length, uy = 0.5 * dy / length;
-    if (RasterLine(dc, from.x + 0.5 - ux, from.y + 0.5 - uy, to.x + 0.5 - ux, to.y + 0.5 - uy,
-                   1, pen.color, false)) {
-      return;
-    }
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
     cairo_move_to(cr, from.x + 0.5 - ux, from.y + 0.5 - uy);
     cairo_line_to(cr, to.x + 0.5 - ux, to.y + 0.5 - uy);
   } else {
     double centre = pen.width % 2 ? 0.5 : 0;
-    if (RasterLine(dc, from.x + centre, from.y + centre, to.x + centre, to.y + centre, pen.width,
-                   pen.color, true)) {
-      return;
-    }
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_move_to(cr, from.x + centre, from.y + centre);

@@ -84,20 +84,21 @@ Object& DcFontObject(const Dc& dc);
 // ---- Drawing (gdi_draw.cpp) -------------------------------------------------------------
 // The DC's cairo context, made on first use, remade after an error; path cleared.
 cairo_t* DcCairo(Dc& dc);
+// Fills and outlines a rounded rectangle or ellipse straight into an image
+// surface (gdi_figure.cpp); false when it cannot, and cairo must.
+bool RasterFigure(Dc& dc, RECT r, int cornerWidth, int cornerHeight);
+// Slanted or wide lines and solid boxes straight into an RGB24 image surface
+// (gdi_raster.cpp); false when it cannot, and cairo must.
+bool RasterLine(Dc& dc, double ax, double ay, double bx, double by, int width, COLORREF color,
+                bool roundEnds);
+bool RasterBox(Dc& dc, RECT r, COLORREF color);
 
 // A reused bitmap's old picture is cleared at its first use (SettleSurface),
 // unless that use paints every pixel (SkipPendingClear first).
 void SettleSurface(cairo_surface_t* s);
+void SkipPendingClear(cairo_surface_t* s);
 // Drawing other than a block copy onto a window's picture: present it all.
 void MarkAllChanged(cairo_surface_t* target);
-void SkipPendingClear(cairo_surface_t* s);
-
-// Direct drawing on RGB24 image targets (gdi_raster.cpp); false when the
-// target is of another kind and cairo has to draw it.
-bool RasterFigure(Dc& dc, RECT r, int cornerWidth, int cornerHeight);
-bool RasterLine(Dc& dc, double ax, double ay, double bx, double by, int width, COLORREF color,
-                bool roundEnds);
-bool RasterBox(Dc& dc, RECT r, COLORREF color);
 
 // ---- Draw log (gdi_objects.cpp) --------------------------------------------------------
 bool DrawLogOn();

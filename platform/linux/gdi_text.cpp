@@ -8,14 +8,11 @@
 // x, "&&" is one ampersand) unless DT_NOPREFIX; clipped to the rectangle, no
 // ellipsis; tabular figures; an OPAQUE background fills the text's box white.
 // One Pango context is shared by all DCs; shaped layouts are kept in a small
-// least-recently-used cache keyed by font, format and text, each with its
-// glyphs' coverage once drawn on an RGB24 picture, so a label that did not
-// change is one masked fill.
+// least-recently-used cache keyed by font, format and text.
 // Limits: font sizes are capped at 2048 pixels; no SetBkColor, so an opaque
 // background is always white; escapement, orientation, character set and
 // quality are ignored (text is always greyscale-antialiased and horizontal).
 #include <pango/pangocairo.h>
-#include <pixman.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -95,9 +92,9 @@ struct CachedLayout {
   PangoLayout* layout = nullptr;
   int width = 0;      // logical extent in pixels
   int height = 0;
-  pixman_image_t* mask = nullptr;   // A8 coverage of the ink, made at the first plain draw
-  int maskX = 0;      // the mask's offset from the layout's origin
-  int maskY = 0;
+  cairo_surface_t* ink = nullptr;   // the glyphs as an A8 mask, drawn on first use
+  int inkX = 0;       // where the mask sits, from the layout's origin
+  int inkY = 0;
 };
 
 struct LayoutCache {
@@ -112,7 +109,7 @@ LayoutCache& Cache() {
 
 void Evict(std::list<CachedLayout>::iterator it) {
   g_object_unref(it->layout);
-  if (it->mask) pixman_image_unref(it->mask);
+  if (it->ink) cairo_surface_destroy(it->ink);
   Cache().index.erase(it->key);
   Cache().entries.erase(it);
 }
@@ -188,87 +185,100 @@ POINT Place(const RECT& r, UINT format, int width, int height) {
   return at;
 }
 
-void FreeMaskData(pixman_image_t*, void* data) { cairo_surface_destroy(static_cast<cairo_surface_t*>(data)); }
-
-// Draws the layout's ink once into an A8 picture of its own.
-pixman_image_t* MakeMask(CachedLayout& shaped) {
+// Rasterises the glyphs once; each draw is then one mask composite.
+void RenderInk(CachedLayout& shaped) {
   PangoRectangle ink;
   pango_layout_get_pixel_extents(shaped.layout, &ink, nullptr);
-  const int w = std::max(ink.width + 2, 1), h = std::max(ink.height + 2, 1);
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
-  cairo_t* cr = cairo_create(surface);
-  cairo_move_to(cr, 1 - ink.x, 1 - ink.y);
+  shaped.inkX = ink.x - 1;
+  shaped.inkY = ink.y - 1;
+  shaped.ink = cairo_image_surface_create(CAIRO_FORMAT_A8, std::max(ink.width + 2, 1),
+                                          std::max(ink.height + 2, 1));
+  cairo_t* cr = cairo_create(shaped.ink);
+  cairo_move_to(cr, -shaped.inkX, -shaped.inkY);
   pango_cairo_show_layout(cr, shaped.layout);
   cairo_destroy(cr);
-  cairo_surface_flush(surface);
-  pixman_image_t* mask = pixman_image_create_bits(
-      PIXMAN_a8, w, h, reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface)),
-      cairo_image_surface_get_stride(surface));
-  if (!mask) {
-    cairo_surface_destroy(surface);
-    return nullptr;
-  }
-  pixman_image_set_destroy_function(mask, FreeMaskData, surface);
-  shaped.maskX = ink.x - 1;
-  shaped.maskY = ink.y - 1;
-  return mask;
+  cairo_surface_flush(shaped.ink);
 }
 
-// The cached coverage filled with the text colour, clipped like the direct
-// path; false when the target is not a plain RGB24 picture.
-bool RenderMasked(Dc& dc, const RECT& r, UINT format, CachedLayout& shaped, POINT at) {
-  cairo_surface_t* target = dc.target;
-  if (dc.bkMode == OPAQUE || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
-      cairo_image_surface_get_format(target) != CAIRO_FORMAT_RGB24) {
-    return false;
+// over * alpha + under * (255 - alpha), red and blue in one multiply.
+uint32_t Mix(uint32_t under, uint32_t over, uint32_t alpha) {
+  uint32_t rb = (over & 0xFF00FF) * alpha + (under & 0xFF00FF) * (255 - alpha) + 0x800080;
+  uint32_t g = (over & 0xFF00) * alpha + (under & 0xFF00) * (255 - alpha) + 0x8000;
+  rb = ((rb + ((rb >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
+  g = ((g + ((g >> 8) & 0xFF00)) >> 8) & 0xFF00;
+  return 0xFF000000u | rb | g;
+}
+
+// Paints the mask in the text colour straight into an image surface, within
+// the box; false when the surface is of another kind.
+bool BlitInk(Dc& dc, const CachedLayout& shaped, int64_t x0, int64_t y0, RECT box,
+             COLORREF color) {
+  cairo_surface_t* s = dc.target;
+  if (cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+  cairo_format_t format = cairo_image_surface_get_format(s);
+  if (format != CAIRO_FORMAT_RGB24 && format != CAIRO_FORMAT_ARGB32) return false;
+  int maskWidth = cairo_image_surface_get_width(shaped.ink);
+  int maskHeight = cairo_image_surface_get_height(shaped.ink);
+  int64_t left = std::max({x0, int64_t{box.left}, int64_t{0}});
+  int64_t top = std::max({y0, int64_t{box.top}, int64_t{0}});
+  int64_t right = std::min({x0 + maskWidth, int64_t{box.right},
+                            int64_t{cairo_image_surface_get_width(s)}});
+  int64_t bottom = std::min({y0 + maskHeight, int64_t{box.bottom},
+                             int64_t{cairo_image_surface_get_height(s)}});
+  if (left >= right || top >= bottom) return true;
+  SettleSurface(s);
+  MarkAllChanged(s);
+  cairo_surface_flush(s);
+  uint32_t over = 0xFF000000u | (GetRValue(color) << 16) | (GetGValue(color) << 8) | GetBValue(color);
+  const unsigned char* mask = cairo_image_surface_get_data(shaped.ink);
+  int maskStride = cairo_image_surface_get_stride(shaped.ink);
+  unsigned char* data = cairo_image_surface_get_data(s);
+  int stride = cairo_image_surface_get_stride(s);
+  for (int64_t y = top; y < bottom; ++y) {
+    const unsigned char* m = mask + (y - y0) * maskStride;   // m[0] is at x0
+    uint32_t* row = reinterpret_cast<uint32_t*>(data + y * stride);
+    for (int64_t x = left; x < right; x += 8) {
+      int64_t end = std::min(x + 8, right);
+      if (end - x == 8) {   // most of a text's box is empty: skip it eight at a time
+        uint64_t eight;
+        std::memcpy(&eight, m + (x - x0), 8);
+        if (eight == 0) continue;
+      }
+      for (int64_t i = x; i < end; ++i) {
+        unsigned a = m[i - x0];
+        if (a == 255) {
+          row[i] = over;
+        } else if (a) {
+          row[i] = Mix(row[i], over, a);
+        }
+      }
+    }
   }
-  if (!shaped.mask) shaped.mask = MakeMask(shaped);
-  if (!shaped.mask) return false;
-  const int tw = cairo_image_surface_get_width(target), th = cairo_image_surface_get_height(target);
-  const int mx = at.x + shaped.maskX, my = at.y + shaped.maskY;
-  int x0 = std::max(mx, 0), y0 = std::max(my, 0);
-  int x1 = std::min(mx + pixman_image_get_width(shaped.mask), tw);
-  int y1 = std::min(my + pixman_image_get_height(shaped.mask), th);
-  if (!(format & DT_NOCLIP)) {
-    x0 = std::max<int>(x0, r.left), y0 = std::max<int>(y0, r.top);
-    x1 = std::min<int>(x1, r.right), y1 = std::min<int>(y1, r.bottom);
-  }
-  if (x1 <= x0 || y1 <= y0) return true;
-  SettleSurface(target);
-  MarkAllChanged(target);
-  cairo_surface_flush(target);
-  pixman_image_t* dest = pixman_image_create_bits(
-      PIXMAN_x8r8g8b8, tw, th, reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(target)),
-      cairo_image_surface_get_stride(target));
-  if (!dest) return false;
-  const COLORREF c = dc.textColor;
-  pixman_color_t color{uint16_t(GetRValue(c) * 257), uint16_t(GetGValue(c) * 257),
-                       uint16_t(GetBValue(c) * 257), 0xFFFF};
-  pixman_image_t* source = pixman_image_create_solid_fill(&color);
-  pixman_image_composite32(PIXMAN_OP_OVER, source, shaped.mask, dest, x0 - mx, y0 - my, 0, 0, x0,
-                           y0, x1 - x0, y1 - y0);
-  pixman_image_unref(source);
-  pixman_image_unref(dest);
-  cairo_surface_mark_dirty_rectangle(target, x0, y0, x1 - x0, y1 - y0);
+  cairo_surface_mark_dirty_rectangle(s, int(left), int(top), int(right - left), int(bottom - top));
   return true;
 }
 
 void Render(Dc& dc, const RECT& r, UINT format, CachedLayout& shaped, POINT at) {
-  if (RenderMasked(dc, r, format, shaped, at)) return;
+  if (!shaped.ink) RenderInk(shaped);
+  const LONG far = 1 << 23;
+  RECT box = (format & DT_NOCLIP) ? RECT{-far, -far, far, far} : r;
+  if (dc.bkMode == OPAQUE) {
+    cairo_t* cr = DcCairo(dc);
+    RECT back{std::max(at.x, box.left), std::max(at.y, box.top),
+              std::min(at.x + shaped.width, box.right), std::min(at.y + shaped.height, box.bottom)};
+    SetSourceColor(cr, RGB(255, 255, 255));
+    cairo_rectangle(cr, back.left, back.top, back.right - back.left, back.bottom - back.top);
+    if (back.right > back.left && back.bottom > back.top) cairo_fill(cr);
+    cairo_new_path(cr);
+  }
+  int64_t x0 = int64_t{at.x} + shaped.inkX, y0 = int64_t{at.y} + shaped.inkY;
+  if (BlitInk(dc, shaped, x0, y0, box, dc.textColor)) return;
   cairo_t* cr = DcCairo(dc);
   cairo_save(cr);
-  if (!(format & DT_NOCLIP)) {
-    cairo_rectangle(cr, r.left, r.top, double(r.right) - r.left, double(r.bottom) - r.top);
-    cairo_clip(cr);
-  }
-  if (dc.bkMode == OPAQUE) {
-    SetSourceColor(cr, RGB(255, 255, 255));
-    cairo_rectangle(cr, at.x, at.y, shaped.width, shaped.height);
-    cairo_fill(cr);
-  }
+  cairo_rectangle(cr, box.left, box.top, double(box.right) - box.left, double(box.bottom) - box.top);
+  cairo_clip(cr);
   SetSourceColor(cr, dc.textColor);
-  cairo_move_to(cr, at.x, at.y);
-  pango_cairo_show_layout(cr, shaped.layout);
+  cairo_mask_surface(cr, shaped.ink, double(x0), double(y0));
   cairo_restore(cr);
 }
 
