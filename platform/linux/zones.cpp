@@ -13,8 +13,8 @@
 // system's, so ICU only supplies the mapping). DynamicDaylightTimeDisabled is
 // ignored. The last error is not set.
 #include <date/tz.h>
-#include <unicode/strenum.h>
 #include <unicode/timezone.h>
+#include <unicode/ures.h>
 
 #include <algorithm>
 #include <map>
@@ -139,19 +139,21 @@ ZoneRecord MakeRecord(const std::wstring& key, int year) {
 }
 
 // ---- The list -------------------------------------------------------------------------------
+// The keys of CLDR's Windows mapping, read from ICU's own table: asking ICU
+// for the Windows key of each IANA zone scans that table once per zone.
 std::set<std::wstring> MappedWindowsKeys() {
   std::set<std::wstring> keys;
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::StringEnumeration> ids(icu::TimeZone::createTimeZoneIDEnumeration(
-      UCAL_ZONE_TYPE_CANONICAL, nullptr, nullptr, status));
-  if (U_FAILURE(status) || !ids) return keys;
-  while (const icu::UnicodeString* id = ids->snext(status)) {
-    if (U_FAILURE(status)) break;
-    icu::UnicodeString windowsKey;
-    UErrorCode mapStatus = U_ZERO_ERROR;
-    icu::TimeZone::getWindowsID(*id, windowsKey, mapStatus);
-    if (U_SUCCESS(mapStatus) && !windowsKey.isEmpty()) keys.insert(w32::WideFromUtf16(windowsKey));
+  UResourceBundle* table = ures_openDirect(nullptr, "windowsZones", &status);
+  UResourceBundle* map = ures_getByKey(table, "mapTimezones", nullptr, &status);
+  while (U_SUCCESS(status) && ures_hasNext(map)) {
+    UResourceBundle* entry = ures_getNextResource(map, nullptr, &status);
+    const char* key = U_SUCCESS(status) ? ures_getKey(entry) : nullptr;
+    if (key != nullptr) keys.insert(std::wstring(key, key + std::char_traits<char>::length(key)));
+    ures_close(entry);
   }
+  ures_close(map);
+  ures_close(table);
   return keys;
 }
 
