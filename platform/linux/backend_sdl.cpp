@@ -9,13 +9,19 @@
 // and restore events; SDL_QUIT as a close request to every window. A paint
 // draws straight into the window surface when its format is XRGB8888 and is
 // presented with SDL_UpdateWindowSurface; otherwise it draws into a shadow
-// surface that is converted on present. Waiting uses SDL_WaitEventTimeout.
+// surface that is converted on present. On X11 waiting is one poll() on the
+// display connection, and SDL pumps only when the server has written or a
+// quarter second has passed (SDL's own wait reads the connection a dozen
+// times per wake-up); elsewhere waiting is SDL_WaitEventTimeout.
 // With MARBELQUIST_TRACE=1 in the environment each main window's map and
 // each present are written to stderr with a wall-clock timestamp, for the
 // start-up and frame-time measurements; off by default.
 // Limits: no renderer or texture; no cursor shapes, icons, maximise or
 // keyboard layouts; other keys and buttons are ignored.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <poll.h>
 
 #include <time.h>
 
@@ -33,6 +39,8 @@ struct SdlState {
   bool ready = false;
   bool failed = false;
   POINT screen{1920, 1080};
+  Display* display = nullptr;   // X11 only: the connection SDL opened
+  Uint64 lastPump = 0;          // SDL_GetTicks64 of the last full pump
 };
 
 SdlState& St() {
@@ -103,6 +111,11 @@ bool CreateNative(Window& w) {
   if (!native) return false;
   SDL_SetWindowData(native, "hwnd", w.handle);
   w.native = native;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!St().display && SDL_GetWindowWMInfo(native, &info) && info.subsystem == SDL_SYSWM_X11) {
+    St().display = info.info.x11.display;
+  }
   SetMinimumSize(w);
   if (w.owner) {
     if (Window* owner = PeekWindowRecord(w.owner); owner && owner->native) {
@@ -310,24 +323,49 @@ void OnEvent(const SDL_Event& e) {
   }
 }
 
-bool Pump(int timeoutMs) {
-  if (!St().ready) return false;
+// Handles what SDL has queued, without reading the display connection.
+bool Drain() {
   SDL_Event e;
   bool any = false;
-  if (timeoutMs != 0) {
-    // The wait reads the display connection itself; a timeout with nothing
-    // read needs no second read.
-    const int got = timeoutMs < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeoutMs);
-    if (!got) return false;
-    OnEvent(e), any = true;
-  } else {
-    SDL_PumpEvents();
-  }
-  // Drain what that read queued, without reading the connection again.
   while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
     OnEvent(e), any = true;
   }
   return any;
+}
+
+// On X11: SDL reads the connection a dozen times per pump, so pump only when
+// the server has written, and otherwise every kSafetyPumpMs, which is how
+// soon a signal (SIGTERM becomes SDL_QUIT inside a pump) is seen.
+constexpr int kSafetyPumpMs = 250;
+
+bool PumpX11(int timeoutMs) {
+  if (Drain()) return true;
+  Display* display = St().display;
+  const Uint64 now = SDL_GetTicks64();
+  const bool due = now - St().lastPump >= Uint64{kSafetyPumpMs};
+  if (!due && QLength(display) == 0) {
+    const int wait = timeoutMs < 0 ? kSafetyPumpMs : std::min(timeoutMs, kSafetyPumpMs);
+    pollfd connection{ConnectionNumber(display), POLLIN, 0};
+    const int ready = poll(&connection, 1, wait);
+    if (ready == 0 && (timeoutMs >= 0 && timeoutMs <= kSafetyPumpMs)) return false;
+  }
+  SDL_PumpEvents();
+  St().lastPump = SDL_GetTicks64();
+  return Drain();
+}
+
+bool Pump(int timeoutMs) {
+  if (!St().ready) return false;
+  if (St().display) return PumpX11(timeoutMs);
+  SDL_Event e;
+  bool any = false;
+  if (timeoutMs != 0) {
+    const int got = timeoutMs < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeoutMs);
+    if (!got) return false;
+    OnEvent(e), any = true;
+  }
+  SDL_PumpEvents();
+  return Drain() || any;
 }
 
 }  // namespace
