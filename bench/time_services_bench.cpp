@@ -83,6 +83,17 @@ void BM_FakeLocalTime(benchmark::State& state) {
 }
 BENCHMARK(BM_FakeLocalTime);
 
+// Building the zone list, as the first enumeration at window creation does
+// (the key-to-zone lookups stay cached, as they do within one process).
+void BM_BuildZoneList(benchmark::State& state) {
+  DYNAMIC_TIME_ZONE_INFORMATION zone{};
+  for (auto _ : state) {
+    win32_testing::ClearZoneListOverride();   // forgets the built list
+    benchmark::DoNotOptimize(EnumDynamicTimeZoneInformation(0, &zone));
+  }
+}
+BENCHMARK(BM_BuildZoneList)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
