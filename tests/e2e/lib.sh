@@ -5,6 +5,7 @@
 # nothing is left running.
 #
 # Use: source "$(dirname "$0")/lib.sh" at the top of a test_*.sh script.
+# E2E_KEEP=1 keeps the work folder (output, logs) as /tmp/e2e_keep_PID.
 
 set -euo pipefail
 
@@ -29,6 +30,7 @@ e2e_cleanup() {
   for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
     wait "${E2E_PIDS[i]}" 2>/dev/null || true
   done
+  [[ -n "${E2E_KEEP:-}" ]] && cp -r "$E2E_TMP" /tmp/e2e_keep_$$
   rm -rf "$E2E_TMP"
 }
 trap e2e_cleanup EXIT
