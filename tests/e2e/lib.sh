@@ -114,6 +114,16 @@ e2e_wait_line() {
   e2e_fail "no output line matching '$pattern'"
 }
 
+# e2e_wait_more REGEX COUNT [SECONDS]: waits until more than COUNT lines match.
+e2e_wait_more() {
+  local pattern="$1" count="$2" limit="${3:-10}" i
+  for ((i = 0; i < limit * 10; i++)); do
+    (($(grep -Ec -- "$pattern" "$E2E_OUT" || true) > count)) && return 0
+    sleep 0.1
+  done
+  e2e_fail "no new output line matching '$pattern'"
+}
+
 # e2e_count REGEX: how many output lines match.
 e2e_count() { grep -Ec -- "$1" "$E2E_OUT" || true; }
 
