@@ -10,9 +10,14 @@
 // draws straight into the window surface when its format is XRGB8888 and is
 // presented with SDL_UpdateWindowSurface; otherwise it draws into a shadow
 // surface that is converted on present. Waiting uses SDL_WaitEventTimeout.
+// With MARBELQUIST_TRACE=1 in the environment each main window's map and
+// each present are written to stderr with a wall-clock timestamp, for the
+// start-up and frame-time measurements; off by default.
 // Limits: no renderer or texture; no cursor shapes, icons, maximise or
 // keyboard layouts; other keys and buttons are ignored.
 #include <SDL.h>
+
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -37,6 +42,26 @@ SdlState& St() {
 }
 
 SDL_Window* Native(Window& w) { return static_cast<SDL_Window*>(w.native); }
+
+// ---- Trace ---------------------------------------------------------------------------------
+bool Tracing() {
+  static const bool on = [] {
+    const char* value = std::getenv("MARBELQUIST_TRACE");
+    return value && value[0] == '1';
+  }();
+  return on;
+}
+
+// Microseconds since the epoch: comparable with the launcher's own clock.
+long long WallMicros() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now.tv_sec * 1000000LL + now.tv_nsec / 1000;
+}
+
+void Trace(const char* event, long long at, long long micros) {
+  std::fprintf(stderr, "marbelquist-trace %s %lld %lld\n", event, at, micros);
+}
 
 bool Init() {
   if (St().ready) return true;
@@ -137,7 +162,8 @@ void DestroyNative(Window& w) {
 
 void Show(Window& w, bool show) {
   if (show) {
-    SDL_ShowWindow(Native(w));
+    SDL_ShowWindow(Native(w));   // returns once the server has mapped it
+    if (Tracing() && !w.isMessageBox) Trace("map", WallMicros(), 0);
     if (w.isMessageBox) SDL_RaiseWindow(Native(w));
   } else {
     SDL_HideWindow(Native(w));
@@ -199,7 +225,13 @@ void EndPaint(Window& w) {
     SDL_UnlockSurface(surface);
   }
   if (w.paintSurface) cairo_surface_destroy(w.paintSurface);
-  if (surface) SDL_UpdateWindowSurface(Native(w));
+  if (!surface) return;
+  const long long start = Tracing() ? WallMicros() : 0;
+  SDL_UpdateWindowSurface(Native(w));
+  if (Tracing() && !w.isMessageBox) {
+    const long long end = WallMicros();
+    Trace("present", end, end - start);
+  }
 }
 
 cairo_surface_t* FrameOf(Window& w) {
