@@ -10,6 +10,8 @@
 // draws straight into the window surface when its format is XRGB8888 and is
 // presented with SDL_UpdateWindowSurface; otherwise it draws into a shadow
 // surface that is converted on present. Waiting uses SDL_WaitEventTimeout.
+// A closed window's SDL window is hidden and kept for the next window of its
+// class (see Pool below).
 // With MARBELQUIST_TRACE=1 in the environment each main window's map and
 // each present are written to stderr with a wall-clock timestamp, for the
 // start-up and frame-time measurements; off by default.
