@@ -43,10 +43,9 @@ Shape MakeShape(double x0, double y0, double x1, double y1, double rx, double ry
 void Span(const Shape& s, double y, double* a, double* b) {
   *a = 1, *b = 0;
   if (y < s.y0 || y >= s.y1 || s.x1 <= s.x0) return;
-  double dy = 0;
-  if (y < s.y0 + s.ry) dy = s.y0 + s.ry - y;
-  if (y > s.y1 - s.ry) dy = y - (s.y1 - s.ry);
-  double dx = s.ry > 0 ? s.rx * std::sqrt(std::max(0.0, 1 - (dy / s.ry) * (dy / s.ry))) : s.rx;
+  double dy = std::max({s.y0 + s.ry - y, y - (s.y1 - s.ry), 0.0});   // into a corner
+  double t = s.ry > 0 ? dy / s.ry : 0;
+  double dx = s.rx * std::sqrt(std::max(0.0, 1 - t * t));
   *a = s.x0 + s.rx - dx;
   *b = s.x1 - s.rx + dx;
 }
@@ -132,10 +131,13 @@ struct Plan {
 // every pixel is alike: all fill, all pen, or edge pixels blended one by one.
 Plan MakePlan(int width, const RowCover& outer, const RowCover& inner, const Paint& p) {
   int lo = std::max(outer.anyLo, 0), hi = std::min(outer.anyHi, width);
-  int cuts[] = {lo, hi, outer.fullLo, outer.fullHi, inner.anyLo, inner.anyHi, inner.fullLo,
-                inner.fullHi};
+  // In the order nested shapes give them, so the sort rarely moves anything.
+  int cuts[] = {lo, outer.fullLo, inner.anyLo, inner.fullLo, inner.fullHi, inner.anyHi,
+                outer.fullHi, hi};
   for (int& c : cuts) c = std::clamp(c, lo, hi);
-  std::sort(std::begin(cuts), std::end(cuts));
+  for (int i = 1; i < 8; ++i) {
+    for (int j = i; j > 0 && cuts[j - 1] > cuts[j]; --j) std::swap(cuts[j - 1], cuts[j]);
+  }
   Plan plan;
   for (int i = 0; i + 1 < 8; ++i) {
     int from = cuts[i], to = cuts[i + 1];
