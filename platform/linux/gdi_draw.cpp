@@ -192,11 +192,19 @@ void StrokeLine(Dc& dc, POINT from, POINT to) {
     double dx = to.x - from.x, dy = to.y - from.y, length = std::hypot(dx, dy);
     if (length == 0) return;
     double ux = 0.5 * dx / length, uy = 0.5 * dy / length;
+    if (RasterLine(dc, from.x + 0.5 - ux, from.y + 0.5 - uy, to.x + 0.5 - ux, to.y + 0.5 - uy, 1,
+                   false, pen.color)) {
+      return;
+    }
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
     cairo_move_to(cr, from.x + 0.5 - ux, from.y + 0.5 - uy);
     cairo_line_to(cr, to.x + 0.5 - ux, to.y + 0.5 - uy);
   } else {
     double centre = pen.width % 2 ? 0.5 : 0;
+    if (RasterLine(dc, from.x + centre, from.y + centre, to.x + centre, to.y + centre, pen.width,
+                   true, pen.color)) {
+      return;
+    }
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_move_to(cr, from.x + centre, from.y + centre);
