@@ -231,6 +231,13 @@ void OnWindowEvent(const SDL_WindowEvent& e) {
     case SDL_WINDOWEVENT_SIZE_CHANGED: OnResize(window, e.data1, e.data2); break;
     case SDL_WINDOWEVENT_MINIMIZED: PushKind(window, InputKind::Minimize); break;
     case SDL_WINDOWEVENT_RESTORED: PushKind(window, InputKind::Restore); break;
+    case SDL_WINDOWEVENT_MOVED:
+      if (Window* w = PeekWindowRecord(window)) {
+        const LONG width = w->outer.right - w->outer.left, height = w->outer.bottom - w->outer.top;
+        w->outer = {e.data1 - kFrameLeft, e.data2 - kFrameTop, e.data1 - kFrameLeft + width,
+                    e.data2 - kFrameTop + height};
+      }
+      break;
     case SDL_WINDOWEVENT_EXPOSED: {
       Window* w = PeekWindowRecord(window);
       if (w && !w->paintDc) SDL_UpdateWindowSurface(Native(*w));

@@ -118,6 +118,10 @@ TEST_F(ClockTest, FakeClockSeamsMoveWallClockAndTickAsDocumented) {
   EXPECT_EQ(GetTickCount64(), 1ull << 31);
   EXPECT_EQ(win32_testing::FakeUtc(), UtcMs(2026, 7, 1, 12));
 
+  win32_testing::AdvanceFakeTime(-3600000);  // the wall clock is set back; the tick holds
+  EXPECT_EQ(win32_testing::FakeUtc(), UtcMs(2026, 7, 1, 11));
+  EXPECT_EQ(GetTickCount64(), 1ull << 31);
+
   win32_testing::UseRealClock();
   EXPECT_FALSE(win32_testing::IsFakeClock());
   SYSTEMTIME system{};

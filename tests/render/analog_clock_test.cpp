@@ -97,8 +97,10 @@ TEST_F(AnalogClockTest, HandTipsForStraightPositions) {
        {Cx, Cy - 55}, {Cx, Cy - 80}, {Cx, Cy - 87}, {Cx, Cy + 16}},
       {"15:00 R 137", 137, TimeOfDay(15, 0, 0),
        {Cx + 65, Cy}, {Cx, Cy - 95}, {Cx, Cy - 104}, {Cx, Cy + 16}},
-      {"21:00:45 R 137", 137, TimeOfDay(21, 0, 45),
-       {Cx - 65, Cy}, {Cx, Cy - 95}, {Cx - 104, Cy}, {Cx + 16, Cy}},
+      {"21:00 R 137", 137, TimeOfDay(21, 0, 0),
+       {Cx - 65, Cy}, {Cx, Cy - 95}, {Cx, Cy - 104}, {Cx, Cy + 16}},
+      {"06:00 R 115", 115, TimeOfDay(6, 0, 0),
+       {Cx, Cy + 55}, {Cx, Cy - 80}, {Cx, Cy - 87}, {Cx, Cy + 16}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -11,14 +11,21 @@ using namespace harness;
 class KitTest : public AppTest {};
 
 TEST_F(KitTest, SmallLabelsUseTheNinePixelFontAndCacheIt) {
-  Canvas canvas(200, 100);
-  wt::StartDrawLog();
-  DrawLabel(canvas.dc, L"tiny", {0, 0, 100, 20}, 5, 600, ColorTextMuted, TextLeft);
-  std::vector<wt::DrawOp> log = wt::TakeDrawLog();
-  ExpectOpsAt(log, 0, {Label(L"tiny", {0, 0, 100, 20}, 9, 600, ColorTextMuted, TextLeft)});
-  ASSERT_EQ(gApp.fonts.size(), 1u);
-  EXPECT_EQ(gApp.fonts[0].size, 9);
-  EXPECT_EQ(gApp.fonts[0].weight, 600);
+  struct Case {
+    int asked, drawn;
+  } cases[] = {{5, 9}, {8, 9}, {9, 9}, {10, 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.asked);
+    ClearFontCache();
+    Canvas canvas(200, 100);
+    wt::StartDrawLog();
+    DrawLabel(canvas.dc, L"tiny", {0, 0, 100, 20}, c.asked, 600, ColorTextMuted, TextLeft);
+    std::vector<wt::DrawOp> log = wt::TakeDrawLog();
+    ExpectOpsAt(log, 0, {Label(L"tiny", {0, 0, 100, 20}, c.drawn, 600, ColorTextMuted, TextLeft)});
+    ASSERT_EQ(gApp.fonts.size(), 1u);
+    EXPECT_EQ(gApp.fonts[0].size, c.drawn);
+    EXPECT_EQ(gApp.fonts[0].weight, 600);
+  }
 }
 
 TEST_F(KitTest, FontsAreSharedPerSizeAndWeight) {

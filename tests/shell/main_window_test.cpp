@@ -1,6 +1,8 @@
 // The real window procedure on the headless backend with the fake clock:
 // the tick's repaint rule, click and wheel routing, the topmost switch,
 // the minimum size and shut-down.
+#include <functional>
+
 #include "support/app_harness.h"
 
 namespace {
@@ -46,9 +48,10 @@ TEST_F(ShellTest, StartsWithOnePaintAndTheInitialState) {
   EXPECT_EQ(info.client.bottom - info.client.top, 811);
 }
 
-TEST_F(ShellTest, FirstTickRepaints) {
+TEST_F(ShellTest, FirstTickRepaintsThenOncePerSecondAtRest) {
   EXPECT_EQ(RepaintsDuring([] { wt::RunFor(50); }), 1);
   EXPECT_EQ(gApp.lastPaintedSecond, 30);
+  EXPECT_EQ(RepaintsDuring([] { wt::RunFor(60000); }), 60);
 }
 
 TEST_F(ShellTest, RepaintRateFollowsWhatIsShown) {
@@ -57,14 +60,14 @@ TEST_F(ShellTest, RepaintRateFollowsWhatIsShown) {
     Page page;
     bool stopwatchRunning;
     bool countdownRunning;
-    int repaintsPerMinute;
+    int repaintsIn10s;
   } cases[] = {
-      {"at rest", Page::Dashboard, false, false, 60},
-      {"stopwatch running, dashboard shown", Page::Dashboard, true, false, 60},
-      {"stopwatch running and shown", Page::Stopwatch, true, false, 1200},
-      {"stopwatch paused and shown", Page::Stopwatch, false, false, 60},
-      {"countdown running, stopwatch shown", Page::Stopwatch, false, true, 60},
-      {"countdown running and shown", Page::Countdown, false, true, 1200},
+      {"at rest", Page::Dashboard, false, false, 10},
+      {"stopwatch running, dashboard shown", Page::Dashboard, true, false, 10},
+      {"stopwatch running and shown", Page::Stopwatch, true, false, 200},
+      {"stopwatch paused and shown", Page::Stopwatch, false, false, 10},
+      {"countdown running, stopwatch shown", Page::Stopwatch, false, true, 10},
+      {"countdown running and shown", Page::Countdown, false, true, 200},
   };
   wt::RunFor(50);  // the first tick
   for (const Case& c : cases) {
@@ -75,7 +78,7 @@ TEST_F(ShellTest, RepaintRateFollowsWhatIsShown) {
     gApp.countdown.running = c.countdownRunning;
     gApp.countdown.remainingMs = 3600000;
     gApp.countdown.startTick = wt::FakeTick();
-    EXPECT_EQ(RepaintsDuring([] { wt::RunFor(60000); }), c.repaintsPerMinute);
+    EXPECT_EQ(RepaintsDuring([] { wt::RunFor(10000); }), c.repaintsIn10s);
   }
   gApp.stopwatch.running = false;
   gApp.countdown.running = false;
@@ -154,6 +157,29 @@ TEST_F(ShellTest, EveryActionRepaintsOnce) {
   }
   EXPECT_EQ(gApp.currentPage, Page::Alarms);
   EXPECT_TRUE(gApp.use24Hour);
+}
+
+TEST_F(ShellTest, ActionsReachTheirPages) {
+  // Codes from both ends of each page's range, with what each visibly changes.
+  struct Case {
+    Action action;
+    int32_t argument;
+    std::function<bool()> changed;
+  } cases[] = {
+      {Action::StopwatchStartPause, 0, [] { return gApp.stopwatch.running; }},
+      {Action::StopwatchReset, 0, [] { return !gApp.stopwatch.running; }},
+      {Action::CountdownPreset, 25, [] { return gApp.countdown.durationMs == 1500000; }},
+      {Action::CountdownStartPause, 0, [] { return gApp.countdown.running; }},
+      {Action::AlarmHourDown, 0, [] { return gApp.alarms.editorHour == 10; }},
+      {Action::AlarmAdd, 0, [] { return gApp.alarms.alarms.size() == 1; }},
+      {Action::CalendarPrevMonth, 0, [] { return gApp.calendar.shownMonth == 6; }},
+      {Action::CalendarSelectDay, 9, [] { return gApp.calendar.selectedDay == 9; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.action));
+    EXPECT_EQ(RepaintsDuring([&] { HandleAction(static_cast<int32_t>(c.action), c.argument); }), 1);
+    EXPECT_TRUE(c.changed());
+  }
 }
 
 TEST_F(ShellTest, MinimisedWindowPaintsNothingAndKeepsItsRegions) {

@@ -54,6 +54,8 @@ class PagesWindow : public ::testing::Test {
     QueueClick(action, argument);
     win32_testing::RunUntilIdle();
   }
+  // Moves the tick counter alone, so no timer runs in between.
+  static void SkipTicks(uint64_t ms) { win32_testing::SetFakeTick(win32_testing::FakeTick() + ms); }
   void ShowPage(Page page) { Click(Action::SelectPage, static_cast<int32_t>(page)); }
   void AddAlarm(int hour, int minute) {
     ShowPage(Page::Alarms);
@@ -79,9 +81,10 @@ TEST_F(PagesWindow, CountdownCompletionIsAnnouncedOnceOnAnyPage) {
     Click(Action::CountdownPreset, 1);
     Click(Action::CountdownStartPause);
     ShowPage(page);
-    win32_testing::RunFor(59000);
+    SkipTicks(59000);  // the countdown reads only the tick counter
+    win32_testing::RunFor(900);
     EXPECT_TRUE(MessageBoxes().empty());
-    win32_testing::RunFor(5000);
+    win32_testing::RunFor(200);
     ASSERT_EQ(MessageBoxes().size(), 1u);
     EXPECT_EQ(MessageBoxes()[0].owner, window);
     EXPECT_EQ(MessageBoxes()[0].text, L"Your countdown has finished.");
@@ -98,7 +101,7 @@ TEST_F(PagesWindow, TheWindowKeepsPaintingWhileTheCompletionBoxIsOpen) {
   ShowPage(Page::Countdown);
   Click(Action::CountdownPreset, 1);
   Click(Action::CountdownStartPause);
-  win32_testing::RunFor(59900);
+  SkipTicks(59900);
   win32_testing::SetMessageBoxPolicy(40);
   const int paintsBefore = win32_testing::PaintCount(window);
   win32_testing::StartDrawLog();
