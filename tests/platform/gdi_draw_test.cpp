@@ -294,3 +294,48 @@ TEST(GdiDrawLog, RecordsEachPrimitiveWithItsColoursAndSizes) {
 }
 
 }  // namespace
+
+// ---- Any cairo surface -----------------------------------------------------------------
+// A window's surface need not be an image; the same calls must draw the same
+// picture there (up to antialiasing).
+void DrawSampler(HDC dc) {
+  HBRUSH red = CreateSolidBrush(Red);
+  RECT r{4, 4, 30, 20};
+  FillRect(dc, &r, red);
+  DeleteObject(red);
+  PenAndBrush selected(dc, CreatePen(PS_SOLID, 1, RGB(0, 255, 0)), CreateSolidBrush(Blue));
+  RoundRect(dc, 35, 5, 90, 45, 12, 12);
+  Ellipse(dc, 10, 30, 30, 50);
+  MoveToEx(dc, 5, 55, nullptr);
+  LineTo(dc, 90, 58);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(255, 255, 255));
+  RECT text{0, 40, 100, 60};
+  DrawTextW(dc, L"Hg 12", -1, &text, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+}
+
+TEST(GdiSurfaces, ARecordingSurfaceGetsTheSamePicture) {
+  Canvas direct(100, 60);
+  DrawSampler(direct.dc());
+  cairo_rectangle_t extents{0, 0, 100, 60};
+  cairo_surface_t* recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR, &extents);
+  HDC dc = w32::CreateSurfaceDc(recording);
+  ASSERT_NE(dc, nullptr);
+  DrawSampler(dc);
+  Canvas copy(100, 60);
+  BitBlt(copy.dc(), 0, 0, 100, 60, dc, 0, 0, SRCCOPY);
+  w32::DestroySurfaceDc(dc);
+  cairo_surface_destroy(recording);
+  Image a = direct.Snap(), b = copy.Snap();
+  int far = 0;
+  for (size_t i = 0; i < a.pixels.size(); ++i) {
+    int d = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+      d = std::max(d, std::abs(int((a.pixels[i] >> shift) & 0xFF) - int((b.pixels[i] >> shift) & 0xFF)));
+    }
+    far += d > 96 ? 1 : 0;
+  }
+  EXPECT_LT(far, 30) << "of 6000 pixels";
+  EXPECT_EQ(b.At(10, 10), Red);
+  EXPECT_EQ(b.At(60, 25), Blue);
+}

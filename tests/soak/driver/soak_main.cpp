@@ -1,0 +1,123 @@
+// The soak driver: a long seeded stream of events against the real window,
+// or a day of fake time with no input at all.
+//   soak_driver --events N --seed S      random events, invariants after each
+//   soak_driver --rest-hours H           H hours of ticks and paints, no input
+// Exits 1 when any invariant broke, 0 otherwise.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/app_state.h"
+#include "platform/linux/testing.h"
+#include "soak_rig.h"
+
+namespace {
+
+struct Options {
+  unsigned long long events = 200000;
+  unsigned long long seed = 1;
+  unsigned long long restHours = 0;
+  unsigned long long reportEvery = 0;   // progress line every so many events; 0: none
+};
+
+bool Parse(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    const bool hasValue = i + 1 < argc;
+    unsigned long long* target = nullptr;
+    if (std::strcmp(argv[i], "--events") == 0) target = &o.events;
+    if (std::strcmp(argv[i], "--seed") == 0) target = &o.seed;
+    if (std::strcmp(argv[i], "--rest-hours") == 0) target = &o.restHours;
+    if (std::strcmp(argv[i], "--report-every") == 0) target = &o.reportEvery;
+    if (target == nullptr || !hasValue) return false;
+    char* end = nullptr;
+    *target = std::strtoull(argv[++i], &end, 10);
+    if (end == argv[i] || *end != 0) return false;
+  }
+  return true;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+int RunEvents(const Options& o) {
+  const auto start = std::chrono::steady_clock::now();
+  soak::Rig rig;
+  soak::RandomSource source(o.seed);
+  unsigned long long findings = 0;
+  for (unsigned long long i = 0; i < o.events; ++i) {
+    const char* name = rig.Step(source);
+    for (const std::string& line : rig.Check()) {
+      if (++findings <= 50) {
+        std::printf("FINDING seed %llu event %llu (%s): %s\n", o.seed, i, name, line.c_str());
+      }
+    }
+    if (o.reportEvery != 0 && (i + 1) % o.reportEvery == 0) {
+      std::printf("progress events %llu seconds %.1f findings %llu rss %llu\n", i + 1,
+                  SecondsSince(start), findings,
+                  static_cast<unsigned long long>(soak::ResidentBytes()));
+      std::fflush(stdout);
+    }
+  }
+  const soak::Stats& s = rig.stats();
+  std::printf(
+      "soak seed %llu events %llu seconds %.1f paints %llu boxes %llu max-alarms %llu "
+      "max-laps %llu findings %llu\n",
+      o.seed, static_cast<unsigned long long>(s.events), SecondsSince(start),
+      static_cast<unsigned long long>(s.paints),
+      static_cast<unsigned long long>(s.boxes + win32_testing::MessageBoxes().size()),
+      static_cast<unsigned long long>(s.maxAlarms), static_cast<unsigned long long>(s.maxLaps),
+      findings);
+  return findings == 0 ? 0 : 1;
+}
+
+// No input at all: only the 50 ms tick and the once-a-second repaint.
+int RunRest(const Options& o) {
+  const auto start = std::chrono::steady_clock::now();
+  soak::Rig rig;
+  const int paintsBefore = win32_testing::PaintCount(rig.window());
+  const uint64_t tickBefore = win32_testing::FakeTick();
+  const int gdiStart = win32_testing::LiveGdiObjects();
+  const unsigned long long rssStart = soak::ResidentBytes();
+  unsigned long long findings = 0;
+  for (unsigned long long hour = 0; hour < o.restHours; ++hour) {
+    for (int minute = 0; minute < 60; ++minute) {
+      win32_testing::RunFor(60 * 1000);
+      for (const std::string& line : rig.Check()) {
+        if (++findings <= 50) std::printf("FINDING hour %llu: %s\n", hour, line.c_str());
+      }
+    }
+    std::printf("rest hour %llu rss %llu gdi %d seconds %.1f\n", hour + 1,
+                static_cast<unsigned long long>(soak::ResidentBytes()),
+                win32_testing::LiveGdiObjects(), SecondsSince(start));
+    std::fflush(stdout);
+  }
+  const int gdiEnd = win32_testing::LiveGdiObjects();
+  if (gdiEnd != gdiStart) {
+    ++findings;
+    std::printf("FINDING live GDI objects went from %d to %d\n", gdiStart, gdiEnd);
+  }
+  std::printf(
+      "rest hours %llu ticks %llu paints %d rss-start %llu rss-end %llu gdi-start %d gdi-end %d "
+      "seconds %.1f findings %llu\n",
+      o.restHours,
+      static_cast<unsigned long long>((win32_testing::FakeTick() - tickBefore) / 50),
+      win32_testing::PaintCount(rig.window()) - paintsBefore, rssStart,
+      static_cast<unsigned long long>(soak::ResidentBytes()), gdiStart, gdiEnd,
+      SecondsSince(start), findings);
+  return findings == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (!Parse(argc, argv, o)) {
+    std::fprintf(stderr,
+                 "usage: soak_driver [--events N] [--seed S] [--report-every K] | --rest-hours H\n");
+    return 2;
+  }
+  return o.restHours != 0 ? RunRest(o) : RunEvents(o);
+}
