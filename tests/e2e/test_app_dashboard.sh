@@ -35,14 +35,14 @@ twelve="$(mq_region "$b" "${FORMAT[@]}")"
 hour12="$(mq_region "$b" "${HOUR_DIGIT[@]}")"
 (($(mq_colours "$b" "${AMPM[@]}") > 1)) || e2e_fail "no AM/PM at start (see $b)"
 
-mq_click 664 444
+mq_click $(((FORMAT[0] + FORMAT[2]) / 2)) $(((FORMAT[1] + FORMAT[3]) / 2))
 c="$(mq_wait_region_changes "$twelve" "${FORMAT[@]}" 20)"
 ((  $(mq_colours "$c" "${AMPM[@]}") == 1)) || e2e_fail "AM/PM still drawn in 24-hour mode (see $c)"
 mq_expect_pixel "$c" 593 431 "$C_ACCENT" "the format button in 24-hour mode"
 [[ "$(mq_region "$c" "${HOUR_DIGIT[@]}")" != "$hour12" ]] || e2e_fail "15:xx reads the same in both formats (see $b, $c)"
 [[ "$(mq_pixel "$c" 600 345)" == "$C_CARD" ]] || e2e_fail "the AM/PM place is not card-coloured (see $c)"
 
-mq_click 664 444
+mq_click $(((FORMAT[0] + FORMAT[2]) / 2)) $(((FORMAT[1] + FORMAT[3]) / 2))
 d="$(mq_wait_region_is "$twelve" "${FORMAT[@]}" 20)"
 (($(mq_colours "$d" "${AMPM[@]}") > 1)) || e2e_fail "AM/PM did not come back (see $d)"
 mq_expect_same "$b" "$d" "${HOUR_DIGIT[@]}" "the hour back in 12-hour form"
@@ -65,7 +65,7 @@ place="$E2E_X $E2E_Y $E2E_W $E2E_H"
 # state-after-click button-colour
 for step in "yes $C_ACCENT" "no $C_PANEL"; do
   read -r state colour <<<"$step"
-  mq_click 843 444
+  mq_click $(((ON_TOP[0] + ON_TOP[2]) / 2)) $(((ON_TOP[1] + ON_TOP[3]) / 2))
   mq_wait_pixel 760 432 "$colour" 20 >/dev/null
   wait_above "$state"
   e2e_geometry "$MQ_WIN"
