@@ -79,6 +79,9 @@ LRESULT OnPaint(HWND window) {
   return 0;
 }
 
+// The paint covers every pixel, so there is nothing to erase.
+LRESULT OnEraseBkgnd() { return 1; }
+
 LRESULT OnGetMinMaxInfo(LPARAM lParam) {
   MINMAXINFO* info = reinterpret_cast<MINMAXINFO*>(lParam);
   info->ptMinTrackSize.x = 1050;
@@ -137,7 +140,7 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_DESTROY: return OnDestroy(window);
     case WM_SIZE: return OnSize(window);
     case WM_PAINT: return OnPaint(window);
-    case WM_ERASEBKGND: return 1;  // the paint covers every pixel
+    case WM_ERASEBKGND: return OnEraseBkgnd();
     case WM_GETMINMAXINFO: return OnGetMinMaxInfo(lParam);
     case WM_TIMER: return OnTimer(window, wParam);
     case WM_LBUTTONDOWN: return OnLButtonDown(lParam);

@@ -3,8 +3,7 @@
 
 #include "app/app_state.h"
 #include "platform/linux/testing.h"
-
-void PaintFrame(HDC dc, int width, int height);
+#include "render/frame.h"
 
 namespace {
 
@@ -33,15 +32,16 @@ void PaintLoop(benchmark::State& state) {
   ClearFontCache();
 }
 
-void BM_PaintStopwatchWith10000Laps(benchmark::State& state) {
+void BM_PaintStopwatchWithLaps(benchmark::State& state) {
   FreshState();
   gApp.currentPage = Page::Stopwatch;
   gApp.stopwatch.running = true;
   gApp.stopwatch.startTick = 1000;
-  for (ULONGLONG i = 0; i < 10000; ++i) gApp.stopwatch.laps.push_back(i * 370);
+  const auto laps = static_cast<ULONGLONG>(state.range(0));
+  for (ULONGLONG i = 0; i < laps; ++i) gApp.stopwatch.laps.push_back(i * 370);
   PaintLoop(state);
 }
-BENCHMARK(BM_PaintStopwatchWith10000Laps)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintStopwatchWithLaps)->Arg(10)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void BM_PaintRunningCountdown(benchmark::State& state) {
   FreshState();
@@ -53,31 +53,31 @@ void BM_PaintRunningCountdown(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintRunningCountdown)->Unit(benchmark::kMicrosecond);
 
-void FillAlarms() {
-  for (int i = 0; i < 10000; ++i) {
+void FillAlarms(int count) {
+  for (int i = 0; i < count; ++i) {
     // Even hours only: none is due at 13:05, so the walk visits all and rings none.
     gApp.alarms.alarms.push_back(AlarmEntry{(i % 12) * 2, i % 60, i % 3 != 0, 0});
   }
 }
 
-void BM_PaintAlarmsWith10000Alarms(benchmark::State& state) {
+void BM_PaintAlarms(benchmark::State& state) {
   FreshState();
   gApp.currentPage = Page::Alarms;
-  FillAlarms();
-  gApp.alarms.scrollOffset = 5000;
+  FillAlarms(static_cast<int>(state.range(0)));
+  gApp.alarms.scrollOffset = static_cast<int32_t>(state.range(0) / 2);
   PaintLoop(state);
 }
-BENCHMARK(BM_PaintAlarmsWith10000Alarms)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintAlarms)->Arg(10)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-void BM_CheckTimersWith10000Alarms(benchmark::State& state) {
+void BM_CheckTimers(benchmark::State& state) {
   FreshState();
-  FillAlarms();
+  FillAlarms(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     CheckCountdown();
     CheckAlarms();
   }
 }
-BENCHMARK(BM_CheckTimersWith10000Alarms)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CheckTimers)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -28,8 +28,7 @@ void PaintEditor(HDC dc, const AlarmState& st, int W) {
   DrawLabel(dc, L":", RECT{e + 216, 182, e + 250, 262}, 48, 700, ColorAccentBright, TextCentered);
   WCHAR minute[12] = {};
   FormatText(minute, L"%02d", st.editorMinute);
-  DrawLabel(dc, minute, RECT{e + 253, 182, e + 378, 262}, 57, 700, ColorTextPrimary,
-            TextCentered);
+  DrawLabel(dc, minute, RECT{e + 253, 182, e + 378, 262}, 57, 700, ColorTextPrimary, TextCentered);
   DrawButton(dc, RECT{e + 75, 267, e + 149, 308}, L"H -", Action::AlarmHourDown, 0, false);
   DrawButton(dc, RECT{e + 157, 267, e + 231, 308}, L"H +", Action::AlarmHourUp, 0, false);
   DrawButton(dc, RECT{e + 239, 267, e + 313, 308}, L"M -", Action::AlarmMinuteDown, 0, false);
@@ -137,8 +136,8 @@ void PaintAlarms(HDC dc, int W, int H) {
   AlarmState& st = gApp.alarms;
   PaintEditor(dc, st, W);
   FillRoundPanel(dc, RECT{245, 354, W + 245, H + 125}, ColorCard, ColorBorder, 18);
-  DrawLabel(dc, L"DAILY ALARMS  /  ACTIVE WHILE THIS APP IS OPEN", RECT{269, 370, W + 221, 396},
-            13, 700, ColorAccentBright, TextLeft);
+  DrawLabel(dc, L"DAILY ALARMS  /  ACTIVE WHILE THIS APP IS OPEN", RECT{269, 370, W + 221, 396}, 13,
+            700, ColorAccentBright, TextLeft);
   if (st.alarms.empty()) {
     DrawLabel(dc, L"No alarms yet. Select a time above and press ADD ALARM.",
               RECT{272, 437, W + 218, 479}, 17, 400, ColorTextMuted, TextLeft);

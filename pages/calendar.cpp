@@ -10,8 +10,7 @@
 
 namespace {
 
-constexpr const WCHAR* WeekdayNames[7] = {L"SUN", L"MON", L"TUE", L"WED",
-                                          L"THU", L"FRI", L"SAT"};
+constexpr const WCHAR* WeekdayNames[7] = {L"SUN", L"MON", L"TUE", L"WED", L"THU", L"FRI", L"SAT"};
 
 void ShowToday(CalendarState& cal) {
   SYSTEMTIME now{};
@@ -53,8 +52,7 @@ void PaintDay(HDC dc, const CalendarState& cal, const SYSTEMTIME& today, int d, 
               int rh) {
   const int row = p / 7;
   const int column = p % 7;
-  const RECT cell{273 + column * cw, 280 + row * rh, 263 + (column + 1) * cw,
-                  274 + (row + 1) * rh};
+  const RECT cell{273 + column * cw, 280 + row * rh, 263 + (column + 1) * cw, 274 + (row + 1) * rh};
   const bool selected = d == cal.selectedDay;
   const bool isToday =
       d == today.wDay && cal.shownMonth == today.wMonth && cal.shownYear == today.wYear;

@@ -43,14 +43,11 @@ void ApplyWhilePaused(CountdownState& cd, Action action, int32_t argument) {
     case Action::CountdownPreset:
       SetDuration(cd, static_cast<ULONGLONG>(static_cast<int64_t>(argument)) * MinuteMs);
       break;
-    case Action::CountdownAddMinute:
-      SetDuration(cd, cd.remainingMs + MinuteMs);
-      break;
+    case Action::CountdownAddMinute: SetDuration(cd, cd.remainingMs + MinuteMs); break;
     case Action::CountdownSubtractMinute:
       SetDuration(cd, cd.remainingMs < MinuteMs ? 0 : cd.remainingMs - MinuteMs);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -87,8 +84,8 @@ void PaintControls(HDC dc, const CountdownState& cd, int W) {
   const LONG left = (W - 676) / 2 + 245;
   DrawButton(dc, RECT{left, 580, left + 160, 630}, L"- 1 MIN", Action::CountdownSubtractMinute, 0,
              false);
-  DrawButton(dc, RECT{left + 172, 580, left + 332, 630}, L"+ 1 MIN", Action::CountdownAddMinute,
-             0, false);
+  DrawButton(dc, RECT{left + 172, 580, left + 332, 630}, L"+ 1 MIN", Action::CountdownAddMinute, 0,
+             false);
   DrawButton(dc, RECT{left + 344, 580, left + 504, 630}, cd.running ? L"PAUSE" : L"START",
              Action::CountdownStartPause, 0, true);
   DrawButton(dc, RECT{left + 516, 580, left + 676, 630}, L"RESET", Action::CountdownReset, 0,
@@ -100,9 +97,7 @@ void PaintControls(HDC dc, const CountdownState& cd, int W) {
 void ApplyCountdownAction(Action action, int32_t argument) {
   CountdownState& cd = gApp.countdown;
   switch (action) {
-    case Action::CountdownStartPause:
-      StartOrPause(cd, GetTickCount64());
-      break;
+    case Action::CountdownStartPause: StartOrPause(cd, GetTickCount64()); break;
     case Action::CountdownReset:
       cd.remainingMs = cd.durationMs;
       cd.running = false;

@@ -40,8 +40,8 @@ void PaintLapRow(HDC dc, const StopwatchState& sw, int W, int r) {
             ColorTextPrimary, TextLeft);
   WCHAR totalText[80] = {};
   FormatStopwatchTime(totalText, 80, sw.laps[i]);
-  DrawLabel(dc, totalText, RECT{W - 30, rowTop, W + 210, rowBottom}, 17, 400,
-            ColorAccentBright, TextRight);
+  DrawLabel(dc, totalText, RECT{W - 30, rowTop, W + 210, rowBottom}, 17, 400, ColorAccentBright,
+            TextRight);
 }
 
 void PaintLapHistory(HDC dc, const StopwatchState& sw, int W, int H) {
@@ -63,9 +63,7 @@ void PaintLapHistory(HDC dc, const StopwatchState& sw, int W, int H) {
 void ApplyStopwatchAction(Action action, int32_t /*argument*/) {
   StopwatchState& sw = gApp.stopwatch;
   switch (action) {
-    case Action::StopwatchStartPause:
-      StartOrPause(sw, GetTickCount64());
-      break;
+    case Action::StopwatchStartPause: StartOrPause(sw, GetTickCount64()); break;
     case Action::StopwatchLap:
       if (sw.running) sw.laps.push_back(ElapsedAt(sw, GetTickCount64()));
       break;
@@ -74,14 +72,13 @@ void ApplyStopwatchAction(Action action, int32_t /*argument*/) {
       sw.accumulatedMs = 0;
       sw.laps.clear();
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
 void FormatStopwatchTime(WCHAR* buffer, size_t size, ULONGLONG ms) {
-  FormatText(buffer, size, L"%02llu:%02llu:%02llu.%02llu", ms / 3600000ULL,
-             (ms / 60000ULL) % 60ULL, (ms / 1000ULL) % 60ULL, (ms / 10ULL) % 100ULL);
+  FormatText(buffer, size, L"%02llu:%02llu:%02llu.%02llu", ms / 3600000ULL, (ms / 60000ULL) % 60ULL,
+             (ms / 1000ULL) % 60ULL, (ms / 10ULL) % 100ULL);
 }
 
 void PaintStopwatch(HDC dc, int W, int H) {

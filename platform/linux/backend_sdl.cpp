@@ -10,11 +10,17 @@
 // draws straight into the window surface when its format is XRGB8888 and is
 // presented with SDL_UpdateWindowSurface; otherwise it draws into a shadow
 // surface that is converted on present. Waiting uses SDL_WaitEventTimeout.
+// With MARBELQUIST_TRACE=1 in the environment each main window's map and
+// each present are written to stderr with a wall-clock timestamp, for the
+// start-up and frame-time measurements; off by default.
 // Limits: no renderer or texture; no cursor shapes, icons, maximise or
 // keyboard layouts; other keys and buttons are ignored.
 #include <SDL.h>
 
+#include <time.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/linux/user_internal.h"
@@ -34,6 +40,26 @@ SdlState& St() {
 }
 
 SDL_Window* Native(Window& w) { return static_cast<SDL_Window*>(w.native); }
+
+// ---- Trace ---------------------------------------------------------------------------------
+bool Tracing() {
+  static const bool on = [] {
+    const char* value = std::getenv("MARBELQUIST_TRACE");
+    return value && value[0] == '1';
+  }();
+  return on;
+}
+
+// Microseconds since the epoch: comparable with the launcher's own clock.
+long long WallMicros() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now.tv_sec * 1000000LL + now.tv_nsec / 1000;
+}
+
+void Trace(const char* event, long long at, long long micros) {
+  std::fprintf(stderr, "marbelquist-trace %s %lld %lld\n", event, at, micros);
+}
 
 bool Init() {
   if (St().ready) return true;
@@ -94,7 +120,8 @@ void DestroyNative(Window& w) {
 
 void Show(Window& w, bool show) {
   if (show) {
-    SDL_ShowWindow(Native(w));
+    SDL_ShowWindow(Native(w));   // returns once the server has mapped it
+    if (Tracing() && !w.isMessageBox) Trace("map", WallMicros(), 0);
     if (w.isMessageBox) SDL_RaiseWindow(Native(w));
   } else {
     SDL_HideWindow(Native(w));
@@ -156,7 +183,13 @@ void EndPaint(Window& w) {
     SDL_UnlockSurface(surface);
   }
   if (w.paintSurface) cairo_surface_destroy(w.paintSurface);
-  if (surface) SDL_UpdateWindowSurface(Native(w));
+  if (!surface) return;
+  const long long start = Tracing() ? WallMicros() : 0;
+  SDL_UpdateWindowSurface(Native(w));
+  if (Tracing() && !w.isMessageBox) {
+    const long long end = WallMicros();
+    Trace("present", end, end - start);
+  }
 }
 
 cairo_surface_t* FrameOf(Window& w) {
@@ -231,6 +264,13 @@ void OnWindowEvent(const SDL_WindowEvent& e) {
     case SDL_WINDOWEVENT_SIZE_CHANGED: OnResize(window, e.data1, e.data2); break;
     case SDL_WINDOWEVENT_MINIMIZED: PushKind(window, InputKind::Minimize); break;
     case SDL_WINDOWEVENT_RESTORED: PushKind(window, InputKind::Restore); break;
+    case SDL_WINDOWEVENT_MOVED:
+      if (Window* w = PeekWindowRecord(window)) {
+        const LONG width = w->outer.right - w->outer.left, height = w->outer.bottom - w->outer.top;
+        w->outer = {e.data1 - kFrameLeft, e.data2 - kFrameTop, e.data1 - kFrameLeft + width,
+                    e.data2 - kFrameTop + height};
+      }
+      break;
     case SDL_WINDOWEVENT_EXPOSED: {
       Window* w = PeekWindowRecord(window);
       if (w && !w->paintDc) SDL_UpdateWindowSurface(Native(*w));

@@ -7,7 +7,8 @@
 // Limits: the real local zone is the C library's (TZ, else /etc/localtime),
 // re-read when TZ changes. The fake local zone is an IANA name looked up in
 // the system's tz database; an unknown name (or none) means UTC. The tick
-// counter is CLOCK_BOOTTIME, so it counts suspended time, like Windows.
+// counter is CLOCK_BOOTTIME, so it counts suspended time, like Windows. A
+// negative AdvanceFakeTime moves only the wall clock: the tick never decreases.
 #include <date/tz.h>
 #include <time.h>
 
@@ -20,10 +21,10 @@
 namespace {
 
 struct ClockState {
-  bool fake = false;                              // tests drive the clock
-  int64_t fakeUtcMs = 0;                          // fake wall clock, ms since the epoch
-  uint64_t fakeTickMs = 0;                        // fake tick counter
-  const date::time_zone* fakeZone = nullptr;      // fake local zone; nullptr = UTC
+  bool fake = false;                          // tests drive the clock
+  int64_t fakeUtcMs = 0;                      // fake wall clock, ms since the epoch
+  uint64_t fakeTickMs = 0;                    // fake tick counter
+  const date::time_zone* fakeZone = nullptr;  // fake local zone; nullptr = UTC
 };
 
 ClockState gClock;
@@ -113,7 +114,7 @@ void SetFakeLocalZone(const char* localZone) { gClock.fakeZone = FindZone(localZ
 
 void AdvanceFakeTime(int64_t ms) {
   gClock.fakeUtcMs += ms;
-  gClock.fakeTickMs += static_cast<uint64_t>(ms);
+  if (ms > 0) gClock.fakeTickMs += static_cast<uint64_t>(ms);  // the tick never runs backwards
 }
 
 int64_t FakeUtc() { return gClock.fakeUtcMs; }

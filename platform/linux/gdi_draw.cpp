@@ -97,6 +97,7 @@ void FillBox(cairo_t* cr, RECT r, COLORREF color) {
 // through the centres of the outermost pixels, so a 1-pixel pen lands exactly
 // on them.
 void DrawFigure(Dc& dc, RECT r, int cornerWidth, int cornerHeight) {
+  if (RasterFigure(dc, r, cornerWidth, cornerHeight)) return;
   const Pen& pen = DcPen(dc);
   const Brush& brush = DcBrush(dc);
   cairo_t* cr = DcCairo(dc);
@@ -138,9 +139,25 @@ BOOL Figure(HDC handle, win32_testing::DrawKind kind, RECT r, int cornerWidth,
   return TRUE;
 }
 
+// A 1-pixel line along a row or column is a box of whole pixels: the first
+// point's included, the last's not.
+RECT StraightRun(POINT from, POINT to) {
+  if (from.y == to.y) {
+    return from.x <= to.x ? RECT{from.x, from.y, to.x, from.y + 1}
+                          : RECT{to.x + 1, from.y, from.x + 1, from.y + 1};
+  }
+  return from.y <= to.y ? RECT{from.x, from.y, from.x + 1, to.y}
+                        : RECT{from.x, to.y + 1, from.x + 1, from.y + 1};
+}
+
 void StrokeLine(Dc& dc, POINT from, POINT to) {
   const Pen& pen = DcPen(dc);
   cairo_t* cr = DcCairo(dc);
+  if (pen.width == 1 && (from.x == to.x || from.y == to.y)) {
+    RECT run = StraightRun(from, to);
+    if (run.right > run.left && run.bottom > run.top) FillBox(cr, run, pen.color);
+    return;
+  }
   SetSourceColor(cr, pen.color);
   cairo_set_line_width(cr, pen.width);
   if (pen.width == 1) {

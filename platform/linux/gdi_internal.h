@@ -84,6 +84,9 @@ Object& DcFontObject(const Dc& dc);
 // ---- Drawing (gdi_draw.cpp) -------------------------------------------------------------
 // The DC's cairo context, made on first use, remade after an error; path cleared.
 cairo_t* DcCairo(Dc& dc);
+// Fills and outlines a rounded rectangle or ellipse straight into an image
+// surface (gdi_figure.cpp); false when it cannot, and cairo must.
+bool RasterFigure(Dc& dc, RECT r, int cornerWidth, int cornerHeight);
 
 // ---- Draw log (gdi_objects.cpp) --------------------------------------------------------
 bool DrawLogOn();

@@ -11,6 +11,7 @@
 // 16384 pixels a side and 64 Mpixels in all. Deleting an object that is still
 // selected into a DC fails and keeps it, so the mistake shows as a live object.
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <utility>
 #include <vector>
@@ -106,9 +107,41 @@ void ReleaseDc(HDC handle, Dc& dc) {
   FreeSlot(handle, *LookupAny(handle));
 }
 
+// The last large bitmap deleted, kept for the next of the same size: a paint
+// creates and deletes a window-sized bitmap every frame, and fresh pages cost
+// more than clearing these.
+constexpr int64_t kSpareMinPixels = 1 << 16;
+cairo_surface_t* spareBitmap = nullptr;
+
+void KeepOrDestroy(cairo_surface_t* surface) {
+  const int64_t pixels = int64_t{cairo_image_surface_get_width(surface)} *
+                         cairo_image_surface_get_height(surface);
+  if (pixels < kSpareMinPixels || cairo_surface_get_reference_count(surface) != 1) {
+    cairo_surface_destroy(surface);
+    return;
+  }
+  if (spareBitmap) cairo_surface_destroy(spareBitmap);
+  spareBitmap = surface;
+}
+
+// A cleared RGB24 surface of this size: the spare when it fits.
+cairo_surface_t* NewBitmapSurface(int width, int height) {
+  cairo_surface_t* spare = spareBitmap;
+  if (!spare || cairo_image_surface_get_width(spare) != width ||
+      cairo_image_surface_get_height(spare) != height) {
+    return cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  }
+  spareBitmap = nullptr;
+  cairo_surface_flush(spare);
+  std::memset(cairo_image_surface_get_data(spare), 0,
+              size_t(cairo_image_surface_get_stride(spare)) * height);
+  cairo_surface_mark_dirty(spare);
+  return spare;
+}
+
 void ReleaseObject(HGDIOBJ handle, Object& o) {
   if (o.kind == Kind::Font) FreeFont(o.font);
-  if (o.kind == Kind::Bitmap) cairo_surface_destroy(o.bitmap.surface);
+  if (o.kind == Kind::Bitmap) KeepOrDestroy(o.bitmap.surface);
   FreeSlot(handle, o);
 }
 
@@ -251,7 +284,7 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
   if (!LookupDc(dc) || width <= 0 || height <= 0) return nullptr;
   if (width > kMaxBitmapSide || height > kMaxBitmapSide) return nullptr;
   if (int64_t{width} * height > kMaxBitmapPixels) return nullptr;
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_surface_t* surface = NewBitmapSurface(width, height);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
     return nullptr;

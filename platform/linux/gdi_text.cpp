@@ -92,6 +92,9 @@ struct CachedLayout {
   PangoLayout* layout = nullptr;
   int width = 0;      // logical extent in pixels
   int height = 0;
+  cairo_surface_t* ink = nullptr;   // the glyphs as an A8 mask, drawn on first use
+  int inkX = 0;       // where the mask sits, from the layout's origin
+  int inkY = 0;
 };
 
 struct LayoutCache {
@@ -106,6 +109,7 @@ LayoutCache& Cache() {
 
 void Evict(std::list<CachedLayout>::iterator it) {
   g_object_unref(it->layout);
+  if (it->ink) cairo_surface_destroy(it->ink);
   Cache().index.erase(it->key);
   Cache().entries.erase(it);
 }
@@ -148,7 +152,7 @@ PangoLayout* Shape(const Font& font, UINT format, int wrapWidth, const WCHAR* te
   return layout;
 }
 
-const CachedLayout& Layout(const Font& font, UINT format, int wrapWidth, const WCHAR* text,
+CachedLayout& Layout(const Font& font, UINT format, int wrapWidth, const WCHAR* text,
                            size_t length) {
   LayoutCache& cache = Cache();
   if (!(format & DT_WORDBREAK) || (format & DT_SINGLELINE)) wrapWidth = 0;
@@ -181,21 +185,98 @@ POINT Place(const RECT& r, UINT format, int width, int height) {
   return at;
 }
 
-void Render(Dc& dc, const RECT& r, UINT format, const CachedLayout& shaped, POINT at) {
+// Rasterises the glyphs once; each draw is then one mask composite.
+void RenderInk(CachedLayout& shaped) {
+  PangoRectangle ink;
+  pango_layout_get_pixel_extents(shaped.layout, &ink, nullptr);
+  shaped.inkX = ink.x - 1;
+  shaped.inkY = ink.y - 1;
+  shaped.ink = cairo_image_surface_create(CAIRO_FORMAT_A8, std::max(ink.width + 2, 1),
+                                          std::max(ink.height + 2, 1));
+  cairo_t* cr = cairo_create(shaped.ink);
+  cairo_move_to(cr, -shaped.inkX, -shaped.inkY);
+  pango_cairo_show_layout(cr, shaped.layout);
+  cairo_destroy(cr);
+  cairo_surface_flush(shaped.ink);
+}
+
+// over * alpha + under * (255 - alpha), red and blue in one multiply.
+uint32_t Mix(uint32_t under, uint32_t over, uint32_t alpha) {
+  uint32_t rb = (over & 0xFF00FF) * alpha + (under & 0xFF00FF) * (255 - alpha) + 0x800080;
+  uint32_t g = (over & 0xFF00) * alpha + (under & 0xFF00) * (255 - alpha) + 0x8000;
+  rb = ((rb + ((rb >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
+  g = ((g + ((g >> 8) & 0xFF00)) >> 8) & 0xFF00;
+  return 0xFF000000u | rb | g;
+}
+
+// Paints the mask in the text colour straight into an image surface, within
+// the box; false when the surface is of another kind.
+bool BlitInk(Dc& dc, const CachedLayout& shaped, int64_t x0, int64_t y0, RECT box,
+             COLORREF color) {
+  cairo_surface_t* s = dc.target;
+  if (cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+  cairo_format_t format = cairo_image_surface_get_format(s);
+  if (format != CAIRO_FORMAT_RGB24 && format != CAIRO_FORMAT_ARGB32) return false;
+  int maskWidth = cairo_image_surface_get_width(shaped.ink);
+  int maskHeight = cairo_image_surface_get_height(shaped.ink);
+  int64_t left = std::max({x0, int64_t{box.left}, int64_t{0}});
+  int64_t top = std::max({y0, int64_t{box.top}, int64_t{0}});
+  int64_t right = std::min({x0 + maskWidth, int64_t{box.right},
+                            int64_t{cairo_image_surface_get_width(s)}});
+  int64_t bottom = std::min({y0 + maskHeight, int64_t{box.bottom},
+                             int64_t{cairo_image_surface_get_height(s)}});
+  if (left >= right || top >= bottom) return true;
+  cairo_surface_flush(s);
+  uint32_t over = 0xFF000000u | (GetRValue(color) << 16) | (GetGValue(color) << 8) | GetBValue(color);
+  const unsigned char* mask = cairo_image_surface_get_data(shaped.ink);
+  int maskStride = cairo_image_surface_get_stride(shaped.ink);
+  unsigned char* data = cairo_image_surface_get_data(s);
+  int stride = cairo_image_surface_get_stride(s);
+  for (int64_t y = top; y < bottom; ++y) {
+    const unsigned char* m = mask + (y - y0) * maskStride;   // m[0] is at x0
+    uint32_t* row = reinterpret_cast<uint32_t*>(data + y * stride);
+    for (int64_t x = left; x < right; x += 8) {
+      int64_t end = std::min(x + 8, right);
+      if (end - x == 8) {   // most of a text's box is empty: skip it eight at a time
+        uint64_t eight;
+        std::memcpy(&eight, m + (x - x0), 8);
+        if (eight == 0) continue;
+      }
+      for (int64_t i = x; i < end; ++i) {
+        unsigned a = m[i - x0];
+        if (a == 255) {
+          row[i] = over;
+        } else if (a) {
+          row[i] = Mix(row[i], over, a);
+        }
+      }
+    }
+  }
+  cairo_surface_mark_dirty_rectangle(s, int(left), int(top), int(right - left), int(bottom - top));
+  return true;
+}
+
+void Render(Dc& dc, const RECT& r, UINT format, CachedLayout& shaped, POINT at) {
+  if (!shaped.ink) RenderInk(shaped);
+  const LONG far = 1 << 23;
+  RECT box = (format & DT_NOCLIP) ? RECT{-far, -far, far, far} : r;
+  if (dc.bkMode == OPAQUE) {
+    cairo_t* cr = DcCairo(dc);
+    RECT back{std::max(at.x, box.left), std::max(at.y, box.top),
+              std::min(at.x + shaped.width, box.right), std::min(at.y + shaped.height, box.bottom)};
+    SetSourceColor(cr, RGB(255, 255, 255));
+    cairo_rectangle(cr, back.left, back.top, back.right - back.left, back.bottom - back.top);
+    if (back.right > back.left && back.bottom > back.top) cairo_fill(cr);
+    cairo_new_path(cr);
+  }
+  int64_t x0 = int64_t{at.x} + shaped.inkX, y0 = int64_t{at.y} + shaped.inkY;
+  if (BlitInk(dc, shaped, x0, y0, box, dc.textColor)) return;
   cairo_t* cr = DcCairo(dc);
   cairo_save(cr);
-  if (!(format & DT_NOCLIP)) {
-    cairo_rectangle(cr, r.left, r.top, double(r.right) - r.left, double(r.bottom) - r.top);
-    cairo_clip(cr);
-  }
-  if (dc.bkMode == OPAQUE) {
-    SetSourceColor(cr, RGB(255, 255, 255));
-    cairo_rectangle(cr, at.x, at.y, shaped.width, shaped.height);
-    cairo_fill(cr);
-  }
+  cairo_rectangle(cr, box.left, box.top, double(box.right) - box.left, double(box.bottom) - box.top);
+  cairo_clip(cr);
   SetSourceColor(cr, dc.textColor);
-  cairo_move_to(cr, at.x, at.y);
-  pango_cairo_show_layout(cr, shaped.layout);
+  cairo_mask_surface(cr, shaped.ink, double(x0), double(y0));
   cairo_restore(cr);
 }
 
@@ -277,7 +358,7 @@ int DrawTextW(HDC dc, LPCWSTR text, int length, LPRECT rect, UINT format) {
   if (DrawLogOn()) LogText(dc, *d, font, text, count, *rect, format);
   if (!Reasonable(*rect)) return 0;
   int wrap = std::max(0, rect->right - rect->left);
-  const CachedLayout& shaped = Layout(font, format, wrap, text, count);
+  CachedLayout& shaped = Layout(font, format, wrap, text, count);
   if (format & DT_CALCRECT) {
     rect->right = rect->left + shaped.width;
     rect->bottom = rect->top + shaped.height;

@@ -29,7 +29,7 @@
 namespace {
 
 struct LocaleState {
-  std::string overrideName;                                        // set by tests; empty = none
+  std::string overrideName;                                         // set by tests; empty = none
   std::map<std::string, std::unique_ptr<icu::DateFormat>> formats;  // by locale + pattern
 };
 
@@ -106,10 +106,17 @@ std::vector<PictureToken> Tokenize(std::wstring_view picture) {
   return tokens;
 }
 
+// Literal text in ICU's syntax. A quote is written as two; a quoted run
+// never starts with one, since ICU would read "''" there as a quote outside.
 std::wstring QuoteForIcu(const std::wstring& text) {
-  std::wstring quoted = L"'";
-  for (wchar_t c : text) quoted += (c == L'\'') ? std::wstring(L"''") : std::wstring(1, c);
-  return quoted + L"'";
+  std::wstring quoted;
+  size_t at = 0;
+  for (; at < text.size() && text[at] == L'\''; ++at) quoted += L"''";
+  if (at == text.size()) return quoted;
+  quoted += L'\'';
+  for (; at < text.size(); ++at)
+    quoted += text[at] == L'\'' ? std::wstring(L"''") : std::wstring(1, text[at]);
+  return quoted + L'\'';
 }
 
 std::wstring IcuField(const PictureToken& token, bool standaloneMonth, int year) {
@@ -119,7 +126,8 @@ std::wstring IcuField(const PictureToken& token, bool standaloneMonth, int year)
   const int index = (token.count > 4 ? 4 : token.count) - 1;
   if (token.field == L'd') return kDay[index];
   if (token.field == L'M') return (standaloneMonth ? kStandaloneMonth : kMonth)[index];
-  if (token.count == 1) return QuoteForIcu(std::to_wstring(year % 100));  // ICU has no such field
+  if (token.count == 1)
+    return std::to_wstring(year % 100);  // ICU has no such field; digits are literal
   return token.count == 2 ? L"yy" : L"yyyy";
 }
 
@@ -136,8 +144,8 @@ IcuPattern TranslatePicture(std::wstring_view picture, int year) {
     if (token.field == L'd') pattern.standalone = false;
   }
   for (const auto& token : tokens) {
-    pattern.text += token.field == 0 ? QuoteForIcu(token.literal)
-                                     : IcuField(token, pattern.standalone, year);
+    pattern.text +=
+        token.field == 0 ? QuoteForIcu(token.literal) : IcuField(token, pattern.standalone, year);
   }
   return pattern;
 }
@@ -147,8 +155,8 @@ std::unique_ptr<icu::DateFormat> MakeFormat(const std::string& localeName,
                                             const IcuPattern& pattern) {
   UErrorCode status = U_ZERO_ERROR;
   const icu::Locale locale((localeName + "@calendar=gregorian").c_str());
-  auto format = std::make_unique<icu::SimpleDateFormat>(w32::Utf16FromWide(pattern.text),
-                                                        locale, status);
+  auto format =
+      std::make_unique<icu::SimpleDateFormat>(w32::Utf16FromWide(pattern.text), locale, status);
   if (U_FAILURE(status)) return nullptr;
   format->setTimeZone(*icu::TimeZone::getGMT());  // the date is already local: no shift
   if (pattern.standalone) format->setContext(UDISPCTX_CAPITALIZATION_FOR_STANDALONE, status);

@@ -1,14 +1,23 @@
 // System beeps.
 //
-// Implements: MessageBeep through libcanberra, which plays the desktop sound
-// theme's event asynchronously: "dialog-information" for
-// MB_ICONINFORMATION, "dialog-warning" for MB_ICONEXCLAMATION, "dialog-error"
-// for MB_ICONHAND, "dialog-question" for MB_ICONQUESTION and "bell" for the
-// rest. The context is created once, on the first beep. Every beep is also
-// recorded for the test seams.
+// Implements: MessageBeep through libcanberra, playing the desktop sound
+// theme's event: "dialog-information" for MB_ICONINFORMATION,
+// "dialog-warning" for MB_ICONEXCLAMATION, "dialog-error" for MB_ICONHAND,
+// "dialog-question" for MB_ICONQUESTION and "bell" for the rest. Every beep
+// is also recorded for the test seams; the headless backend only records,
+// so a test run makes no noise.
+// libcanberra's ALSA driver can take half a second inside ca_context_play,
+// so the sounds are played by one worker thread, started on the first beep,
+// which owns the context (created once, lazily). At most a few beeps wait;
+// more are dropped, as a burst of identical beeps says nothing more.
 // Limits: a failure (no sound card, no theme) is ignored and reported as
 // success, as Windows does when it has no sound to play.
 #include <canberra.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 #include "platform/linux/testing.h"
 #include "platform/linux/user_internal.h"
@@ -16,15 +25,23 @@
 namespace w32 {
 namespace {
 
-struct SoundState {
-  ca_context* context = nullptr;
-  bool failed = false;          // creating the context failed once: stay quiet
-  std::vector<UINT> beeps;
+constexpr size_t kMaxWaiting = 4;
+
+struct Player {
+  std::mutex lock;
+  std::condition_variable wake;
+  std::deque<const char*> waiting;   // event ids to play
+  bool started = false;
 };
 
-SoundState& Snd() {
-  static SoundState state;
-  return state;
+Player& P() {
+  static Player* player = new Player;   // lives as long as its detached thread
+  return *player;
+}
+
+std::vector<UINT>& Recorded() {
+  static std::vector<UINT> beeps;
+  return beeps;
 }
 
 const char* EventFor(UINT type) {
@@ -37,31 +54,45 @@ const char* EventFor(UINT type) {
   }
 }
 
-ca_context* Context() {
-  if (Snd().context || Snd().failed) return Snd().context;
-  if (ca_context_create(&Snd().context) != CA_SUCCESS) {
-    Snd().context = nullptr;
-    Snd().failed = true;
+void PlayForever() {
+  ca_context* context = nullptr;
+  if (ca_context_create(&context) != CA_SUCCESS) context = nullptr;
+  for (;;) {
+    std::unique_lock<std::mutex> hold(P().lock);
+    P().wake.wait(hold, [] { return !P().waiting.empty(); });
+    const char* event = P().waiting.front();
+    P().waiting.pop_front();
+    hold.unlock();
+    if (context) {
+      ca_context_play(context, 0, CA_PROP_EVENT_ID, event, CA_PROP_EVENT_DESCRIPTION,
+                      "MarbelquistClock", nullptr);
+    }
   }
-  return Snd().context;
+}
+
+void Play(const char* event) {
+  std::lock_guard<std::mutex> hold(P().lock);
+  if (!P().started) {
+    std::thread(PlayForever).detach();
+    P().started = true;
+  }
+  if (P().waiting.size() < kMaxWaiting) P().waiting.push_back(event);
+  P().wake.notify_one();
 }
 
 }  // namespace
 
-void ResetSound() { Snd().beeps.clear(); }
+void ResetSound() { Recorded().clear(); }
 
 }  // namespace w32
 
 using namespace w32;
 
 BOOL MessageBeep(UINT type) {
-  Snd().beeps.push_back(type);
-  if (ca_context* context = Context()) {
-    ca_context_play(context, 0, CA_PROP_EVENT_ID, EventFor(type), CA_PROP_EVENT_DESCRIPTION,
-                    "MarbelquistClock", nullptr);
-  }
+  Recorded().push_back(type);
+  if (!BackendIsHeadless()) Play(EventFor(type));
   return TRUE;
 }
 
-const std::vector<UINT>& win32_testing::Beeps() { return Snd().beeps; }
-void win32_testing::ClearBeeps() { Snd().beeps.clear(); }
+const std::vector<UINT>& win32_testing::Beeps() { return Recorded(); }
+void win32_testing::ClearBeeps() { Recorded().clear(); }

@@ -39,8 +39,7 @@ inline SYSTEMTIME SystemTimeFromMs(int64_t ms) {
 // The date fields only (wDayOfWeek is ignored, as Windows ignores it).
 inline bool IsValidDate(const SYSTEMTIME& st) {
   if (st.wYear < 1601 || st.wYear > 30827) return false;
-  const date::year_month_day ymd{date::year{st.wYear}, date::month{st.wMonth},
-                                 date::day{st.wDay}};
+  const date::year_month_day ymd{date::year{st.wYear}, date::month{st.wMonth}, date::day{st.wDay}};
   return ymd.ok();
 }
 

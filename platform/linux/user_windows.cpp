@@ -61,6 +61,9 @@ POINT TrackedSize(const Window& w, long long width, long long height) {
           ClampSide(height, std::max<LONG>(w.minTrack.y, kFrameHeight), w.maxTrack.y)};
 }
 
+// Positions far off any screen are pulled in so that edges never overflow.
+int ClampCoord(int value) { return std::clamp(value, -1000000, 1000000); }
+
 void PlaceInitial(Window& w, int x, int y, int width, int height) {
   const POINT screen = CurrentBackend().screen;
   if (width == CW_USEDEFAULT) {
@@ -70,7 +73,9 @@ void PlaceInitial(Window& w, int x, int y, int width, int height) {
   if (x == CW_USEDEFAULT) {
     x = y = 26 * (1 + S().cascade++ % 8);
   }
-  w.outer = {x, y, x + std::max(width, 0), y + std::max(height, 0)};
+  x = ClampCoord(x);
+  y = ClampCoord(y);
+  w.outer = {x, y, x + std::clamp(width, 0, kMaxSide), y + std::clamp(height, 0, kMaxSide)};
 }
 
 void AskMinMax(Window& w) {
@@ -109,8 +114,9 @@ void SendSize(HWND window) {
 HWND RunCreationMessages(HWND handle, CREATESTRUCTW& cs) {
   const auto param = reinterpret_cast<LPARAM>(&cs);
   if (!CallProc(handle, WM_NCCREATE, 0, param)) {
-    if (PeekWindowRecord(handle)) {
-      CallProc(handle, WM_NCDESTROY, 0, 0);
+    if (PeekWindowRecord(handle)) CallProc(handle, WM_NCDESTROY, 0, 0);
+    if (Window* w = PeekWindowRecord(handle)) {
+      CurrentBackend().destroyWindow(*w);
       S().windows.erase(reinterpret_cast<uintptr_t>(handle));
     }
     return nullptr;
@@ -186,6 +192,7 @@ void SetMinimized(HWND window, bool minimized) {
 void DestroyAllWindowsAndClasses() {
   std::vector<HWND> list = AllWindows();
   for (auto it = list.rbegin(); it != list.rend(); ++it) DestroyWindow(*it);
+  for (auto& [key, w] : S().windows) CurrentBackend().destroyWindow(*w);
   S().windows.clear();
   S().classes.clear();
   S().cascade = 0;
@@ -405,6 +412,8 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
       CurrentBackend().setTopmost(*w);
     }
   }
+  x = ClampCoord(x);
+  y = ClampCoord(y);
   if (!(flags & SWP_NOMOVE) && (x != w->outer.left || y != w->outer.top)) {
     const LONG width = w->outer.right - w->outer.left, height = w->outer.bottom - w->outer.top;
     w->outer = {x, y, x + width, y + height};

@@ -34,14 +34,15 @@ namespace {
 using ZoneRecord = DYNAMIC_TIME_ZONE_INFORMATION;
 
 struct ZoneState {
-  bool built = false;                                     // list below is current
-  std::vector<ZoneRecord> list;                           // what the enumeration returns
-  bool overridden = false;                                // tests replaced the list
-  std::vector<std::wstring> overrideKeys;                 // the replacement keys, in order
-  std::map<std::wstring, const date::time_zone*> byKey;   // key -> IANA zone; nullptr = none
+  bool built = false;                                    // list below is current
+  std::vector<ZoneRecord> list;                          // what the enumeration returns
+  bool overridden = false;                               // tests replaced the list
+  std::vector<std::wstring> overrideKeys;                // the replacement keys, in order
+  std::map<std::wstring, const date::time_zone*> byKey;  // key -> IANA zone; nullptr = none
 };
 
 ZoneState gZones;
+constexpr size_t MaxCachedKeys = 1024;
 
 // ---- Key to IANA zone -------------------------------------------------------------
 const date::time_zone* LocateIana(const icu::UnicodeString& windowsKey) {
@@ -62,6 +63,7 @@ const date::time_zone* ZoneForKey(const std::wstring& key) {
   auto found = gZones.byKey.find(key);
   if (found != gZones.byKey.end()) return found->second;
   const date::time_zone* zone = LocateIana(w32::Utf16FromWide(key));
+  if (gZones.byKey.size() >= MaxCachedKeys) gZones.byKey.clear();  // callers' odd keys
   gZones.byKey.emplace(key, zone);
   return zone;
 }

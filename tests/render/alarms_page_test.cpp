@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "page_painting.h"
+#include "support/app_harness.h"
 
 namespace {
 
@@ -56,8 +57,10 @@ TEST_F(AlarmsPage, ScrollButtonsAppearOnlyWhenTheListOverflows) {
   Add(6, 30);
   Painted over = Paint(PaintAlarms, W, H);
   EXPECT_TRUE(HasScrollButtons(over));
-  EXPECT_TRUE(SameRect(Region(over, Action::AlarmScroll, -1)->rect, RECT{W + 87, 367, W + 144, 401}));
-  EXPECT_TRUE(SameRect(Region(over, Action::AlarmScroll, 1)->rect, RECT{W + 154, 367, W + 220, 401}));
+  EXPECT_TRUE(
+      SameRect(Region(over, Action::AlarmScroll, -1)->rect, RECT{W + 87, 367, W + 144, 401}));
+  EXPECT_TRUE(
+      SameRect(Region(over, Action::AlarmScroll, 1)->rect, RECT{W + 154, 367, W + 220, 401}));
 }
 
 TEST_F(AlarmsPage, TheOffsetIsClampedAtPaintAndWrittenBack) {
@@ -132,9 +135,9 @@ TEST_F(AlarmsPage, EditorWrapsHourAndMinuteIndependently) {
     int wantHour, wantMinute;
   };
   const Case cases[] = {
-      {23, 10, Action::AlarmHourUp, 0, 10},   {0, 10, Action::AlarmHourDown, 23, 10},
-      {7, 59, Action::AlarmMinuteUp, 7, 0},   {7, 0, Action::AlarmMinuteDown, 7, 59},
-      {7, 30, Action::AlarmMinuteUp, 7, 31},  {7, 30, Action::AlarmHourDown, 6, 30},
+      {23, 10, Action::AlarmHourUp, 0, 10},  {0, 10, Action::AlarmHourDown, 23, 10},
+      {7, 59, Action::AlarmMinuteUp, 7, 0},  {7, 0, Action::AlarmMinuteDown, 7, 59},
+      {7, 30, Action::AlarmMinuteUp, 7, 31}, {7, 30, Action::AlarmHourDown, 6, 30},
   };
   for (const Case& c : cases) {
     gApp.alarms.editorHour = c.hour;
@@ -153,6 +156,54 @@ TEST_F(AlarmsPage, StaleIndicesChangeNothing) {
   }
   ASSERT_EQ(gApp.alarms.alarms.size(), 1u);
   EXPECT_TRUE(gApp.alarms.alarms[0].enabled);
+}
+
+TEST_F(AlarmsPage, DrawsTheWholeLayoutInOrder) {
+  using harness::Button;
+  using harness::Label;
+  using harness::Panel;
+  const int e = W / 2;
+  Add(21, 45);
+  Add(7, 5);
+  Press(Action::AlarmToggle, 1);
+  gApp.alarms.editorHour = 9;
+  gApp.alarms.editorMinute = 3;
+  std::vector<DrawOp> want = {
+      Panel({245, 125, W + 245, 335}, ColorCard, ColorBorder, 18),
+      Label(L"CREATE DAILY ALARM", {270, 143, W + 220, 169}, 13, 700, ColorAccentBright, TextLeft),
+      Label(L"09", {e + 89, 182, e + 214, 262}, 57, 700, ColorTextPrimary, TextCentered),
+      Label(L":", {e + 216, 182, e + 250, 262}, 48, 700, ColorAccentBright, TextCentered),
+      Label(L"03", {e + 253, 182, e + 378, 262}, 57, 700, ColorTextPrimary, TextCentered)};
+  harness::Append(want, Button(L"H -", {e + 75, 267, e + 149, 308}, false));
+  harness::Append(want, Button(L"H +", {e + 157, 267, e + 231, 308}, false));
+  harness::Append(want, Button(L"M -", {e + 239, 267, e + 313, 308}, false));
+  harness::Append(want, Button(L"M +", {e + 321, 267, e + 395, 308}, false));
+  harness::Append(want, Button(L"ADD ALARM", {W + 62, 275, W + 219, 317}, true));
+  want.push_back(Panel({245, 354, W + 245, H + 125}, ColorCard, ColorBorder, 18));
+  want.push_back(Label(L"DAILY ALARMS  /  ACTIVE WHILE THIS APP IS OPEN", {269, 370, W + 221, 396},
+                       13, 700, ColorAccentBright, TextLeft));
+  struct Row {
+    const wchar_t* time;
+    const wchar_t* mark;
+    bool enabled;
+  };
+  const Row rows[2] = {{L"09:45", L"PM", true}, {L"07:05", L"AM", false}};
+  for (int i = 0; i < 2; ++i) {
+    const LONG y = 424 + 66 * i;
+    want.push_back(Panel({262, y - 9, W + 228, y + 50}, ColorPanel, ColorPanel, 10));
+    want.push_back(Label(rows[i].time, {279, y - 9, 429, y + 50}, 29, 700,
+                         rows[i].enabled ? ColorTextPrimary : ColorTextMuted, TextLeft));
+    want.push_back(
+        Label(rows[i].mark, {425, y - 9, 478, y + 50}, 13, 600, ColorTextMuted, TextLeft));
+    want.push_back(Label(L"REPEATS DAILY", {e + 165, y - 9, e + 330, y + 50}, 13, 400,
+                         ColorTextMuted, TextLeft));
+    harness::Append(want, Button(rows[i].enabled ? L"ON" : L"OFF", {W + 9, y, W + 116, y + 41},
+                                 rows[i].enabled));
+    harness::Append(want, Button(L"REMOVE", {W + 127, y, W + 221, y + 41}, false));
+  }
+  Painted p = Paint(PaintAlarms, W, H);
+  EXPECT_EQ(p.ops.size(), want.size());
+  harness::ExpectOpsAt(p.ops, 0, want);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "page_painting.h"
+#include "support/app_harness.h"
 
 namespace {
 
@@ -14,9 +15,7 @@ constexpr int H = 659;  // rh = 72
 
 class CalendarPage : public PageTest {
  protected:
-  void Show(int year, int month, int day) {
-    gApp.calendar = CalendarState{year, month, day};
-  }
+  void Show(int year, int month, int day) { gApp.calendar = CalendarState{year, month, day}; }
   // Day number -> the cell its region covers.
   static std::map<int, RECT> Cells(const Painted& p) {
     std::map<int, RECT> cells;
@@ -130,7 +129,8 @@ TEST_F(CalendarPage, TitleIsLocalisedAndFooterIsZeroPadded) {
   EXPECT_EQ(title->fontSize, 30);
 
   Show(2026, 3, 5);
-  const DrawOp* footer = Text(Paint(PaintCalendar, W, H), L"SELECTED DATE:  2026-03-05");
+  Painted march = Paint(PaintCalendar, W, H);
+  const DrawOp* footer = Text(march, L"SELECTED DATE:  2026-03-05");
   ASSERT_NE(footer, nullptr);
   EXPECT_TRUE(SameRect(footer->rect, RECT{275, H + 70, W + 215, H + 106}));
 }
@@ -145,6 +145,41 @@ TEST_F(CalendarPage, ButtonsComeFirstAndDaysFollowInOrder) {
   EXPECT_TRUE(IsSelectedButton(p, p.regions[1].rect));
   EXPECT_FALSE(IsSelectedButton(p, p.regions[0].rect));
   for (int d = 1; d <= 28; ++d) EXPECT_EQ(p.regions[2 + d].argument, d);
+}
+
+TEST_F(CalendarPage, DrawsTheWholeLayoutInOrder) {
+  using harness::Button;
+  using harness::Label;
+  using harness::Panel;
+  Show(2026, 2, 10);  // four full rows, Sunday the 1st
+  std::vector<DrawOp> want = {
+      Panel({245, 125, W + 245, H + 125}, ColorCard, ColorBorder, 19),
+      Label(L"February 2026", {277, 145, W - 63, 198}, 30, 700, ColorTextPrimary, TextLeft)};
+  harness::Append(want, Button(L"PREV", {W - 62, 151, W + 28, 192}, false));
+  harness::Append(want, Button(L"TODAY", {W + 39, 151, W + 129, 192}, true));
+  harness::Append(want, Button(L"NEXT", {W + 140, 151, W + 222, 192}, false));
+  want.push_back(harness::Line(269, 212, W + 221, 212, ColorBorder));
+  const wchar_t* names[7] = {L"SUN", L"MON", L"TUE", L"WED", L"THU", L"FRI", L"SAT"};
+  for (int k = 0; k < 7; ++k) {
+    want.push_back(Label(names[k], {268 + k * 125, 231, 268 + (k + 1) * 125, 271}, 13, 700,
+                         ColorAccentBright, TextCentered));
+  }
+  for (int d = 1; d <= 28; ++d) {
+    const RECT cell = CellAt((d - 1) / 7, (d - 1) % 7);
+    const bool selected = d == 10;
+    if (selected) {
+      want.push_back(Panel(cell, ColorAccent, ColorAccent, 12));
+    } else if ((d - 1) % 7 == 0 || (d - 1) % 7 == 6) {
+      want.push_back(Panel(cell, ColorPanel, ColorPanel, 12));
+    }
+    want.push_back(Label(std::to_wstring(d), cell, 19, selected ? 700 : 600,
+                         selected ? ColorAppBackground : ColorTextPrimary, TextCentered));
+  }
+  want.push_back(Label(L"SELECTED DATE:  2026-02-10", {275, H + 70, W + 215, H + 106}, 16, 600,
+                       ColorTextMuted, TextLeft));
+  Painted p = Paint(PaintCalendar, W, H);
+  EXPECT_EQ(p.ops.size(), want.size());
+  harness::ExpectOpsAt(p.ops, 0, want);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "page_painting.h"
+#include "support/app_harness.h"
 
 namespace {
 
@@ -144,10 +145,41 @@ TEST_F(CountdownPage, GeometryFollowsTheContentWidth) {
   };
   const Case sizes[] = {{494, 55}, {495, 55}, {700, 77}, {917, 101}, {918, 102}, {1500, 102}};
   for (const Case& c : sizes) {
-    const DrawOp* display = Text(Paint(PaintCountdown, c.width, H), L"00:05:00");
+    Painted sized = Paint(PaintCountdown, c.width, H);
+    const DrawOp* display = Text(sized, L"00:05:00");
     ASSERT_NE(display, nullptr);
     EXPECT_EQ(display->fontSize, c.displaySize) << c.width;
   }
+}
+
+TEST_F(CountdownPage, DrawsTheWholeLayoutInOrder) {
+  using harness::Button;
+  using harness::Label;
+  using harness::Panel;
+  const int w = 900;
+  Press(Action::CountdownPreset, 10);
+  std::vector<DrawOp> want = {
+      Panel({245, 125, w + 245, H + 125}, ColorCard, ColorBorder, 20),
+      Label(L"COUNTDOWN TIMER", {273, 147, w + 223, 173}, 13, 700, ColorAccentBright, TextLeft),
+      Label(L"00:10:00", {280, 225, w + 210, 340}, 100, 700, ColorTextPrimary, TextCentered),
+      Label(L"READY WHEN YOU ARE", {280, 338, w + 210, 374}, 16, 600, ColorTextMuted, TextCentered),
+      Panel({305, 397, w + 185, 409}, ColorBorder, ColorBorder, 8),
+      Panel({305, 397, 305 + w - 120, 409}, ColorAccent, ColorAccent, 8),
+      Label(L"QUICK PRESETS", {305, 459, w + 185, 485}, 13, 700, ColorAccentBright, TextLeft)};
+  const wchar_t* presets[6] = {L"1 MIN", L"5 MIN", L"10 MIN", L"25 MIN", L"45 MIN", L"60 MIN"};
+  for (int k = 0; k < 6; ++k) {
+    const LONG left = 305 + k * 131;
+    harness::Append(want, Button(presets[k], {left, 495, left + 122, 538}, k == 2));
+  }
+  harness::Append(want, Button(L"- 1 MIN", {357, 580, 517, 630}, false));
+  harness::Append(want, Button(L"+ 1 MIN", {529, 580, 689, 630}, false));
+  harness::Append(want, Button(L"START", {701, 580, 861, 630}, true));
+  harness::Append(want, Button(L"RESET", {873, 580, 1033, 630}, false));
+  want.push_back(Label(L"Presets and adjustments are available while the countdown is paused.",
+                       {285, H + 56, w + 205, H + 93}, 14, 400, ColorTextMuted, TextCentered));
+  Painted p = Paint(PaintCountdown, w, H);
+  EXPECT_EQ(p.ops.size(), want.size());
+  harness::ExpectOpsAt(p.ops, 0, want);
 }
 
 }  // namespace

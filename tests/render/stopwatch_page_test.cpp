@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "page_painting.h"
+#include "support/app_harness.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ TEST_F(StopwatchPage, LapRowsShowNewestFirstWithSplitsCumulativesAndStripes) {
     for (const DrawOp& op : p.ops) {
       if (op.kind != DrawKind::Text || op.rect.top != top) continue;
       if (op.text == rows[r].split && op.rect.left == W / 3 + 245) splitFound = true;
-      if (op.text == rows[r].cumulative && op.rect.left == W - 30 && op.format == TextRight) {
+      if (op.text == rows[r].cumulative && op.rect.left == W - 30 && (op.format & DT_RIGHT) != 0) {
         cumulativeFound = true;
       }
     }
@@ -160,6 +161,38 @@ TEST_F(StopwatchPage, ButtonsAndDisplayFollowTheContentWidth) {
     ASSERT_NE(display, nullptr);
     EXPECT_EQ(display->fontSize, c.displaySize);
   }
+}
+
+TEST_F(StopwatchPage, DrawsTheWholeLayoutInOrder) {
+  using harness::Button;
+  using harness::Label;
+  using harness::Panel;
+  LapsAt({10000, 25500});
+  At(5000 + 30000);
+  std::vector<DrawOp> want = {
+      Panel({245, 125, W + 245, 379}, ColorCard, ColorBorder, 20),
+      Label(L"ELAPSED TIME", {271, 146, W + 219, 172}, 13, 700, ColorAccentBright, TextLeft),
+      Label(L"00:00:30.00", {275, 180, W + 215, 288}, 83, 700, ColorTextPrimary, TextCentered)};
+  harness::Append(want, Button(L"PAUSE", {454, 309, 614, 356}, true));
+  harness::Append(want, Button(L"LAP", {626, 309, 786, 356}, false));
+  harness::Append(want, Button(L"RESET", {798, 309, 958, 356}, false));
+  want.push_back(Panel({245, 400, W + 245, H + 125}, ColorCard, ColorBorder, 18));
+  want.push_back(Label(L"LAP HISTORY  /  NEWEST FIRST", {270, 418, W + 220, 444}, 13, 700,
+                       ColorAccentBright, TextLeft));
+  want.push_back(Panel({262, 464, W + 228, 505}, ColorPanel, ColorPanel, 8));
+  want.push_back(Label(L"LAP 2", {280, 464, 430, 505}, 15, 600, ColorTextMuted, TextLeft));
+  want.push_back(Label(L"00:00:15.50", {W / 3 + 245, 464, W / 3 + 485, 505}, 19, 600,
+                       ColorTextPrimary, TextLeft));
+  want.push_back(
+      Label(L"00:00:25.50", {W - 30, 464, W + 210, 505}, 17, 400, ColorAccentBright, TextRight));
+  want.push_back(Label(L"LAP 1", {280, 510, 430, 551}, 15, 600, ColorTextMuted, TextLeft));
+  want.push_back(Label(L"00:00:10.00", {W / 3 + 245, 510, W / 3 + 485, 551}, 19, 600,
+                       ColorTextPrimary, TextLeft));
+  want.push_back(
+      Label(L"00:00:10.00", {W - 30, 510, W + 210, 551}, 17, 400, ColorAccentBright, TextRight));
+  Painted p = Paint(PaintStopwatch, W, H);
+  EXPECT_EQ(p.ops.size(), want.size());
+  harness::ExpectOpsAt(p.ops, 0, want);
 }
 
 }  // namespace

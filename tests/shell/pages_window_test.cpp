@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/main_window.h"
 #include "platform/linux/testing.h"
-
-LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 namespace {
 
@@ -25,15 +24,9 @@ class PagesWindow : public ::testing::Test {
     win32_testing::UseFakeClock(win32_testing::UtcMs(2026, 3, 5, 13, 5, 10), "UTC", 1000000);
     win32_testing::OverrideLocale("en_US");
     win32_testing::SetMessageBoxPolicy(0);
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = MainWindowProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"MarbelquistClockWindow";
-    ASSERT_NE(RegisterClassExW(&wc), 0);
-    window = CreateWindowExW(0, L"MarbelquistClockWindow", L"MarbelquistClock - Time Studio",
-                             WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 1210, 850, nullptr,
-                             nullptr, wc.hInstance, nullptr);
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    ASSERT_TRUE(RegisterMainWindowClass(instance));
+    window = CreateMainWindow(instance);
     ASSERT_NE(window, nullptr);
     ShowWindow(window, SW_SHOWDEFAULT);
     UpdateWindow(window);
@@ -61,6 +54,8 @@ class PagesWindow : public ::testing::Test {
     QueueClick(action, argument);
     win32_testing::RunUntilIdle();
   }
+  // Moves the tick counter alone, so no timer runs in between.
+  static void SkipTicks(uint64_t ms) { win32_testing::SetFakeTick(win32_testing::FakeTick() + ms); }
   void ShowPage(Page page) { Click(Action::SelectPage, static_cast<int32_t>(page)); }
   void AddAlarm(int hour, int minute) {
     ShowPage(Page::Alarms);
@@ -86,9 +81,10 @@ TEST_F(PagesWindow, CountdownCompletionIsAnnouncedOnceOnAnyPage) {
     Click(Action::CountdownPreset, 1);
     Click(Action::CountdownStartPause);
     ShowPage(page);
-    win32_testing::RunFor(59000);
+    SkipTicks(59000);  // the countdown reads only the tick counter
+    win32_testing::RunFor(900);
     EXPECT_TRUE(MessageBoxes().empty());
-    win32_testing::RunFor(5000);
+    win32_testing::RunFor(200);
     ASSERT_EQ(MessageBoxes().size(), 1u);
     EXPECT_EQ(MessageBoxes()[0].owner, window);
     EXPECT_EQ(MessageBoxes()[0].text, L"Your countdown has finished.");
@@ -105,7 +101,7 @@ TEST_F(PagesWindow, TheWindowKeepsPaintingWhileTheCompletionBoxIsOpen) {
   ShowPage(Page::Countdown);
   Click(Action::CountdownPreset, 1);
   Click(Action::CountdownStartPause);
-  win32_testing::RunFor(59900);
+  SkipTicks(59900);
   win32_testing::SetMessageBoxPolicy(40);
   const int paintsBefore = win32_testing::PaintCount(window);
   win32_testing::StartDrawLog();

@@ -1,0 +1,154 @@
+// What one frame costs at the start size (1194 x 811): composing every page in
+// a typical state, presenting the picture, the whole paint message, the tick
+// and a click lookup.
+#include <benchmark/benchmark.h>
+
+#include "app/app_state.h"
+#include "app/main_window.h"
+#include "platform/linux/testing.h"
+#include "render/frame.h"
+
+namespace {
+
+namespace wt = win32_testing;
+
+constexpr int ClientWidth = 1194;
+constexpr int ClientHeight = 811;
+
+void FreshState() {
+  ClearFontCache();
+  wt::ResetLayer();
+  wt::UseHeadless();
+  wt::UseFakeClock(wt::UtcMs(2026, 12, 18, 13, 5, 10), "Europe/Berlin", 5000000);
+  wt::OverrideLocale("en_US");
+  gApp = AppState{};
+}
+
+// The states each page is measured in: lists of a realistic length and the
+// running tools counting.
+void SetUpPage(Page page) {
+  gApp.currentPage = page;
+  SYSTEMTIME local = {};
+  GetLocalTime(&local);
+  InitCalendar(local);
+  InitAlarmEditor(local);
+  ResolveZones();
+  gApp.stopwatch.running = true;
+  gApp.stopwatch.startTick = 1000;
+  for (ULONGLONG i = 1; i <= 20; ++i) gApp.stopwatch.laps.push_back(i * 61370);
+  gApp.countdown.running = true;
+  gApp.countdown.startTick = 5000000;
+  gApp.countdown.remainingMs = gApp.countdown.durationMs = 25 * 60000;
+  for (int i = 0; i < 50; ++i) {
+    gApp.alarms.alarms.push_back(AlarmEntry{(i * 7) % 24, (i * 13) % 60, i % 4 != 0, 0});
+  }
+}
+
+struct Canvas {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateCompatibleBitmap(dc, ClientWidth, ClientHeight);
+  HGDIOBJ previous = SelectObject(dc, bitmap);
+  ~Canvas() {
+    SelectObject(dc, previous);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+};
+
+// Composing one picture; the clock moves 50 ms a frame, as the tick does.
+void BM_PaintFrame(benchmark::State& state) {
+  FreshState();
+  SetUpPage(static_cast<Page>(state.range(0)));
+  {
+    Canvas canvas;
+    PaintFrame(canvas.dc, ClientWidth, ClientHeight);   // the first frame shapes every glyph
+    for (auto _ : state) {
+      PaintFrame(canvas.dc, ClientWidth, ClientHeight);
+      wt::AdvanceFakeTime(50);
+    }
+  }
+  ClearFontCache();
+}
+BENCHMARK(BM_PaintFrame)
+    ->ArgName("page")
+    ->DenseRange(0, 5)
+    ->Unit(benchmark::kMicrosecond);
+
+HWND OpenWindow() {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  RegisterMainWindowClass(instance);
+  HWND window = CreateMainWindow(instance);
+  ShowWindow(window, SW_SHOWDEFAULT);
+  UpdateWindow(window);
+  wt::RunUntilIdle();
+  return window;
+}
+
+// Copying a finished picture to the window: the paint's block copy.
+void BM_Present(benchmark::State& state) {
+  FreshState();
+  HWND window = OpenWindow();
+  {
+    Canvas canvas;
+    PaintFrame(canvas.dc, ClientWidth, ClientHeight);
+    PAINTSTRUCT paint = {};
+    HDC target = BeginPaint(window, &paint);
+    for (auto _ : state) {
+      BitBlt(target, 0, 0, ClientWidth, ClientHeight, canvas.dc, 0, 0, SRCCOPY);
+    }
+    EndPaint(window, &paint);
+  }
+  wt::ResetLayer();
+  ClearFontCache();
+}
+BENCHMARK(BM_Present)->Unit(benchmark::kMicrosecond);
+
+// The whole WM_PAINT of the real window procedure: off-screen bitmap,
+// composing, block copy, clean-up.
+void BM_PaintMessage(benchmark::State& state) {
+  FreshState();
+  HWND window = OpenWindow();
+  SetUpPage(static_cast<Page>(state.range(0)));
+  for (auto _ : state) {
+    InvalidateRect(window, nullptr, FALSE);
+    wt::RunUntilIdle();
+    wt::AdvanceFakeTime(50);
+  }
+  wt::ResetLayer();
+  ClearFontCache();
+}
+BENCHMARK(BM_PaintMessage)->ArgName("page")->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// A tick on which nothing is due: no repaint, no alarm, no countdown end.
+void BM_QuietTick(benchmark::State& state) {
+  FreshState();
+  HWND window = OpenWindow();
+  SetUpPage(Page::Dashboard);
+  gApp.countdown.running = false;
+  SYSTEMTIME local = {};
+  GetLocalTime(&local);
+  gApp.lastPaintedSecond = local.wSecond;
+  for (auto _ : state) MainWindowProc(window, WM_TIMER, 1, 0);
+  wt::ResetLayer();
+  ClearFontCache();
+}
+BENCHMARK(BM_QuietTick);
+
+// A click that hits nothing walks every region of the alarms page.
+void BM_ClickLookupMiss(benchmark::State& state) {
+  FreshState();
+  HWND window = OpenWindow();
+  SetUpPage(Page::Alarms);
+  InvalidateRect(window, nullptr, FALSE);
+  wt::RunUntilIdle();
+  const LPARAM nowhere = MAKELPARAM(ClientWidth - 2, ClientHeight - 2);
+  for (auto _ : state) MainWindowProc(window, WM_LBUTTONDOWN, MK_LBUTTON, nowhere);
+  state.counters["regions"] = static_cast<double>(gApp.hitRegions.size());
+  wt::ResetLayer();
+  ClearFontCache();
+}
+BENCHMARK(BM_ClickLookupMiss);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,224 @@
+// A scanline rasteriser for filled and outlined rounded rectangles and
+// ellipses on image surfaces, several times faster than cairo's general path
+// filler for the shapes a frame is made of.
+//
+// Implements: the figure inside (left, top, right, bottom) with corner
+// ellipses of the given width and height (the whole box for an ellipse);
+// with a 1-pixel pen the outline is the band between that shape and the
+// same shape one pixel inside it, so straight edges are whole pixels.
+// Coverage is exact across each row and sampled on 8 sub-rows.
+// Limits: RGB24 and ARGB32 image surfaces only, pens of one pixel or none;
+// anything else is left to cairo (the caller's fallback).
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cwchar>
+
+#include "platform/linux/gdi_internal.h"
+
+namespace w32::gdi {
+namespace {
+
+constexpr int kSubRows = 8;
+
+struct Shape {
+  double x0, y0, x1, y1;   // box, right and bottom excluded
+  double rx, ry;           // corner radii, at most half the box
+};
+
+struct RowCover {
+  double a[kSubRows];      // covered span [a, b) on each sub-row
+  double b[kSubRows];
+  int anyLo, anyHi;        // pixels with any coverage
+  int fullLo, fullHi;      // pixels covered completely
+};
+
+Shape MakeShape(double x0, double y0, double x1, double y1, double rx, double ry) {
+  rx = std::clamp(rx, 0.0, std::max(0.0, (x1 - x0) / 2));
+  ry = std::clamp(ry, 0.0, std::max(0.0, (y1 - y0) / 2));
+  return {x0, y0, x1, y1, rx, ry};
+}
+
+// The shape's horizontal extent at height y (a >= b when it has none).
+void Span(const Shape& s, double y, double* a, double* b) {
+  *a = 1, *b = 0;
+  if (y < s.y0 || y >= s.y1 || s.x1 <= s.x0) return;
+  double dy = 0;
+  if (y < s.y0 + s.ry) dy = s.y0 + s.ry - y;
+  if (y > s.y1 - s.ry) dy = y - (s.y1 - s.ry);
+  double dx = s.ry > 0 ? s.rx * std::sqrt(std::max(0.0, 1 - (dy / s.ry) * (dy / s.ry))) : s.rx;
+  *a = s.x0 + s.rx - dx;
+  *b = s.x1 - s.rx + dx;
+}
+
+RowCover Cover(const Shape& s, int row) {
+  RowCover c;
+  if (row >= s.y0 + s.ry && row + 1 <= s.y1 - s.ry && s.x1 > s.x0) {   // between the corners
+    std::fill(c.a, c.a + kSubRows, s.x0);
+    std::fill(c.b, c.b + kSubRows, s.x1);
+    c.anyLo = c.fullLo = int(std::floor(s.x0));
+    c.anyHi = c.fullHi = int(std::floor(s.x1));
+    return c;
+  }
+  double minA = 1e18, maxA = -1e18, minB = 1e18, maxB = -1e18;
+  bool every = true;
+  for (int i = 0; i < kSubRows; ++i) {
+    Span(s, row + (i + 0.5) / kSubRows, &c.a[i], &c.b[i]);
+    if (c.a[i] >= c.b[i]) {
+      every = false;
+      continue;
+    }
+    minA = std::min(minA, c.a[i]), maxA = std::max(maxA, c.a[i]);
+    minB = std::min(minB, c.b[i]), maxB = std::max(maxB, c.b[i]);
+  }
+  bool none = minA > maxA;
+  c.anyLo = none ? 0 : int(std::floor(minA));
+  c.anyHi = none ? 0 : int(std::ceil(maxB));
+  c.fullLo = every ? int(std::ceil(maxA)) : 0;
+  c.fullHi = every ? int(std::floor(minB)) : 0;
+  return c;
+}
+
+double Coverage(const RowCover& c, int x) {
+  double sum = 0;
+  for (int i = 0; i < kSubRows; ++i) {
+    sum += std::clamp(std::min(x + 1.0, c.b[i]) - std::max(double(x), c.a[i]), 0.0, 1.0);
+  }
+  return sum / kSubRows;
+}
+
+bool Inside(int x, int lo, int hi) { return x >= lo && x < hi; }
+
+uint32_t Pixel(COLORREF c) {
+  return 0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+}
+
+// background * (1 - outer) + pen * (outer - inner) + fill * inner, per channel,
+// with the weights in 256ths.
+uint32_t Blend(uint32_t background, uint32_t pen, uint32_t fill, double outer, double inner) {
+  uint32_t wo = uint32_t(outer * 256 + 0.5), wi = std::min(uint32_t(inner * 256 + 0.5), wo);
+  uint32_t wb = 256 - wo, wp = wo - wi, wf = wi;
+  uint32_t out = 0xFF000000u;
+  for (int shift = 0; shift < 24; shift += 8) {
+    uint32_t v = wb * ((background >> shift) & 0xFF) + wp * ((pen >> shift) & 0xFF) +
+                 wf * ((fill >> shift) & 0xFF);
+    out |= std::min((v + 128) >> 8, 255u) << shift;
+  }
+  return out;
+}
+
+struct Paint {
+  bool fill;               // false: the inside keeps what was there
+  uint32_t fillPixel, penPixel;
+};
+
+void Fill(uint32_t* row, int from, int to, uint32_t pixel) {
+  // wchar_t is 32 bits here, and glibc's wmemset is the fastest 32-bit fill at hand.
+  static_assert(sizeof(wchar_t) == sizeof(uint32_t));
+  std::wmemset(reinterpret_cast<wchar_t*>(row + from), wchar_t(pixel), size_t(to - from));
+}
+
+enum class Kind : uint8_t { Keep, Fill, Pen, Blend };
+struct Piece {
+  int from, to;
+  Kind kind;
+};
+struct Plan {
+  Piece pieces[7];
+  int count = 0;
+};
+
+// Splits a row where any of the four runs starts or ends; inside a piece
+// every pixel is alike: all fill, all pen, or edge pixels blended one by one.
+Plan MakePlan(int width, const RowCover& outer, const RowCover& inner, const Paint& p) {
+  int lo = std::max(outer.anyLo, 0), hi = std::min(outer.anyHi, width);
+  int cuts[] = {lo, hi, outer.fullLo, outer.fullHi, inner.anyLo, inner.anyHi, inner.fullLo,
+                inner.fullHi};
+  for (int& c : cuts) c = std::clamp(c, lo, hi);
+  std::sort(std::begin(cuts), std::end(cuts));
+  Plan plan;
+  for (int i = 0; i + 1 < 8; ++i) {
+    int from = cuts[i], to = cuts[i + 1];
+    if (from == to) continue;
+    Kind kind = Kind::Blend;
+    if (Inside(from, inner.fullLo, inner.fullHi)) {
+      kind = p.fill ? Kind::Fill : Kind::Keep;
+    } else if (Inside(from, outer.fullLo, outer.fullHi) &&
+               !Inside(from, inner.anyLo, inner.anyHi)) {
+      kind = Kind::Pen;
+    }
+    plan.pieces[plan.count++] = {from, to, kind};
+  }
+  return plan;
+}
+
+void DrawRow(uint32_t* row, const Plan& plan, const RowCover& outer, const RowCover& inner,
+             const Paint& p) {
+  for (int i = 0; i < plan.count; ++i) {
+    const Piece& piece = plan.pieces[i];
+    if (piece.kind == Kind::Fill) Fill(row, piece.from, piece.to, p.fillPixel);
+    if (piece.kind == Kind::Pen) Fill(row, piece.from, piece.to, p.penPixel);
+    if (piece.kind != Kind::Blend) continue;
+    for (int x = piece.from; x < piece.to; ++x) {
+      double co = Coverage(outer, x), ci = &inner == &outer ? co : Coverage(inner, x);
+      row[x] = Blend(row[x], p.penPixel, p.fill ? p.fillPixel : row[x], co, ci);
+    }
+  }
+}
+
+// Rows between the corners of both shapes are all alike.
+bool Straight(const Shape& s, int row) {
+  return row >= s.y0 + s.ry && row + 1 <= s.y1 - s.ry;
+}
+
+}  // namespace
+
+bool RasterFigure(Dc& dc, RECT r, int cornerWidth, int cornerHeight) {
+  const Pen& pen = DcPen(dc);
+  const Brush& brush = DcBrush(dc);
+  cairo_surface_t* s = dc.target;
+  if (cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE || (!pen.null && pen.width != 1)) {
+    return false;
+  }
+  cairo_format_t format = cairo_image_surface_get_format(s);
+  if (format != CAIRO_FORMAT_RGB24 && format != CAIRO_FORMAT_ARGB32) return false;
+  if (pen.null && brush.null) return true;
+  Shape outer = MakeShape(r.left, r.top, r.right, r.bottom, cornerWidth / 2.0, cornerHeight / 2.0);
+  Shape inner = pen.null ? outer
+                         : MakeShape(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1,
+                                     outer.rx - 1, outer.ry - 1);
+  Paint paint{!brush.null, Pixel(brush.color), Pixel(pen.color)};
+  int width = cairo_image_surface_get_width(s), height = cairo_image_surface_get_height(s);
+  int top = std::max(int(r.top), 0), bottom = std::min(int(r.bottom), height);
+  if (top >= bottom || r.right <= 0 || r.left >= width) return true;
+  cairo_surface_flush(s);
+  unsigned char* data = cairo_image_surface_get_data(s);
+  int stride = cairo_image_surface_get_stride(s);
+  RowCover straightOuter{}, straightInner{};
+  Plan straight;
+  bool planned = false;
+  for (int y = top; y < bottom; ++y) {
+    uint32_t* row = reinterpret_cast<uint32_t*>(data + size_t(y) * stride);
+    if (Straight(outer, y) && Straight(inner, y)) {
+      if (!planned) {
+        straightOuter = Cover(outer, y), straightInner = Cover(inner, y);
+        straight = MakePlan(width, straightOuter, straightInner, paint);
+        planned = true;
+      }
+      DrawRow(row, straight, straightOuter, straightInner, paint);
+      continue;
+    }
+    RowCover o = Cover(outer, y);
+    if (pen.null) {   // one shape: the fill's own edge
+      DrawRow(row, MakePlan(width, o, o, paint), o, o, paint);
+      continue;
+    }
+    RowCover i = Cover(inner, y);
+    DrawRow(row, MakePlan(width, o, i, paint), o, i, paint);
+  }
+  int left = std::max(int(r.left), 0), right = std::min(int(r.right), width);
+  cairo_surface_mark_dirty_rectangle(s, left, top, right - left, bottom - top);
+  return true;
+}
+
+}  // namespace w32::gdi

@@ -1,0 +1,137 @@
+# The clock's frame on a real X server: the window's title, class and size,
+# the sidebar's colours, the navigation marker following clicks while the
+# rest of the sidebar stays as it was, and a clean end however the window is
+# closed.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/app.sh"
+
+e2e_start_x 1920x1080
+mq_launch
+
+# --- The window ---------------------------------------------------------
+name="$(xdotool getwindowname "$MQ_WIN")"
+[[ "$name" == "$MQ_TITLE" ]] || e2e_fail "title is '$name'"
+class="$(xprop -id "$MQ_WIN" WM_CLASS)"
+[[ "$class" == *', "MarbelquistClockWindow"' ]] || e2e_fail "class is $class"
+e2e_geometry "$MQ_WIN"
+[[ "${E2E_W}x${E2E_H}" == 1194x811 ]] || e2e_fail "client area is ${E2E_W}x${E2E_H}"
+e2e_pass "title, class and a 1194 x 811 client area"
+
+# --- Sidebar colours ----------------------------------------------------
+start="$(mq_shot start)"
+# x y colour what
+probes=(
+  "0 0 $C_ACCENT accent strip, first pixel"
+  "214 4 $C_ACCENT accent strip, last pixel"
+  "107 5 $C_SIDEBAR sidebar just below the strip"
+  "215 2 $C_APP_BG background just right of the strip"
+  "5 100 $C_SIDEBAR sidebar, left column"
+  "214 600 $C_SIDEBAR sidebar, right column"
+  "100 810 $C_SIDEBAR sidebar, bottom row"
+  "215 600 $C_APP_BG background just right of the sidebar"
+  "25 56 $C_ACCENT logo badge, left edge"
+  "66 56 $C_ACCENT logo badge, right edge"
+  "46 35 $C_ACCENT logo badge, top edge"
+  "46 76 $C_ACCENT logo badge, bottom edge"
+  "28 44 $C_ACCENT logo badge, inside top left"
+  "63 70 $C_ACCENT logo badge, inside bottom right"
+  "24 56 $C_SIDEBAR left of the badge"
+  "67 56 $C_SIDEBAR right of the badge"
+  "46 34 $C_SIDEBAR above the badge"
+  "46 77 $C_SIDEBAR below the badge"
+)
+for probe in "${probes[@]}"; do
+  read -r x y colour what <<<"$probe"
+  mq_expect_pixel "$start" "$x" "$y" "$colour" "$what"
+done
+e2e_pass "accent strip, sidebar and logo badge in their palette colours"
+
+# --- Navigation -----------------------------------------------------------
+# The six entry rows, for masking: everything else in the sidebar must not
+# change when the selection moves.
+rows=()
+for i in 0 1 2 3 4 5; do
+  t="$(mq_nav_top "$i")"
+  rows+=(0 "$t" 215 $((t + 44)))
+done
+outside_rows="$(mq_masked "$start" 0 0 215 811 "${rows[@]}")"
+
+entry_region() { local t; t="$(mq_nav_top "$2")"; mq_region "$1" 0 "$t" 215 $((t + 44)); }
+title_region() { mq_region "$1" 245 25 1167 95; }
+
+declare -A plain_entry selected_entry page_title
+selected=0
+for i in 1 2 3 4 5; do plain_entry[$i]="$(entry_region "$start" "$i")"; done
+selected_entry[0]="$(entry_region "$start" 0)"
+page_title[0]="$(title_region "$start")"
+
+# entry x y-below-its-top: the region's corners count as inside.
+clicks=(
+  "1 100 22"
+  "2 14 0"
+  "3 200 43"
+  "4 30 5"
+  "5 190 40"
+  "0 14 43"
+  "3 200 0"
+)
+for click in "${clicks[@]}"; do
+  read -r i x dy <<<"$click"
+  t="$(mq_nav_top "$i")"
+  mq_click "$x" $((t + dy))
+  shot="$(mq_wait_pixel 15 $((t + 20)) "$C_ACCENT" 20)"
+  mq_expect_pixel "$shot" 100 $((t + 3)) "$C_PANEL" "entry $i's panel"
+  old_t="$(mq_nav_top "$selected")"
+  mq_expect_pixel "$shot" 15 $((old_t + 20)) "$C_SIDEBAR" "entry $selected's marker after selecting $i"
+  [[ "$(mq_masked "$shot" 0 0 215 811 "${rows[@]}")" == "$outside_rows" ]] ||
+    e2e_fail "selecting entry $i changed the sidebar outside the entry rows (see $shot and $start)"
+  for j in 0 1 2 3 4 5; do
+    ((j == i)) && continue
+    got="$(entry_region "$shot" "$j")"
+    if [[ -n "${plain_entry[$j]:-}" ]]; then
+      [[ "$got" == "${plain_entry[$j]}" ]] || e2e_fail "selecting entry $i changed entry $j (see $shot)"
+    else
+      plain_entry[$j]="$got"
+    fi
+  done
+  got="$(entry_region "$shot" "$i")"
+  [[ "$got" != "${plain_entry[$i]}" ]] || e2e_fail "entry $i looks unselected (see $shot)"
+  [[ -z "${selected_entry[$i]:-}" || "$got" == "${selected_entry[$i]}" ]] ||
+    e2e_fail "entry $i looks different from the last time it was selected (see $shot)"
+  selected_entry[$i]="$got"
+  title="$(title_region "$shot")"
+  [[ -z "${page_title[$i]:-}" || "$title" == "${page_title[$i]}" ]] ||
+    e2e_fail "page $i's header changed between visits (see $shot)"
+  page_title[$i]="$title"
+  selected="$i"
+done
+[[ "$(printf '%s\n' "${page_title[@]}" | sort -u | wc -l)" == 6 ]] ||
+  e2e_fail "two pages share a header"
+e2e_pass "each entry click, corners included, moves the marker and nothing else in the sidebar"
+
+# Points just outside the regions: x 201, and the gaps between entries.
+before="$(mq_shot before-misses)"
+t1="$(mq_nav_top 1)"
+t4="$(mq_nav_top 4)"
+misses=("201 $((t1 + 22))" "100 $((t1 + 44))" "100 $((t4 - 1))" "100 $((t4 + 44 + 12))")
+for miss in "${misses[@]}"; do
+  read -r x y <<<"$miss"
+  mq_click "$x" "$y"
+done
+sleep 1
+after="$(mq_shot after-misses)"
+mq_expect_same "$before" "$after" 0 0 215 811 "clicks beside the entries"
+mq_expect_same "$before" "$after" 245 25 1167 95 "clicks beside the entries"
+e2e_pass "clicks at x 201 and in the gaps select nothing"
+
+# --- Closing --------------------------------------------------------------
+mq_close_by_signal
+e2e_pass "SIGTERM ends the clock with 0 and leaves nothing running"
+
+e2e_start_wm
+mq_launch
+xdotool windowactivate --sync "$MQ_WIN" 2>/dev/null || xdotool windowfocus "$MQ_WIN"
+sleep 0.5
+xdotool key alt+F4
+mq_expect_clean_exit "closed by the window manager"
+e2e_pass "a close from the window manager ends the clock with 0 and leaves nothing running"
