@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -218,9 +220,12 @@ TEST_P(AlarmLedger, EveryEnabledAlarmRingsOncePerMinuteWithATickAndCountdownsCom
   std::sort(pool.begin(), pool.end());
   pool.erase(std::unique(pool.begin(), pool.end()), pool.end());
 
+  // MQ_LEDGER_DAYS runs more or fewer days than the case's own number.
+  const char* daysOverride = std::getenv("MQ_LEDGER_DAYS");
+  const int days = daysOverride != nullptr ? std::atoi(daysOverride) : c.days;
   const date::time_zone* tz = date::locate_zone(c.zone);
   const date::local_days first{date::year{2001} / 1 / 2};
-  for (int d = 0; d < c.days && !HasFailure(); ++d) {
+  for (int d = 0; d < days && !HasFailure(); ++d) {
     wt::SetMessageBoxPolicy(static_cast<int>(rnd.Pick(3)));
     if (rnd.Pick(50) == 0) {   // asleep all day: no tick, no ring, the tick counter runs on
       wt::SetFakeTick(wt::FakeTick() + 24ull * 3600 * 1000);
@@ -247,12 +252,12 @@ TEST_P(AlarmLedger, EveryEnabledAlarmRingsOncePerMinuteWithATickAndCountdownsCom
       }
     }
   }
-  EXPECT_GT(ledger.rings, static_cast<uint64_t>(c.days) * 10) << "the ledger saw too few rings";
+  EXPECT_GT(ledger.rings, static_cast<uint64_t>(days) * 10) << "the ledger saw too few rings";
   EXPECT_GT(ledger.completions, 0u);
   RecordProperty("rings", std::to_string(ledger.rings));
   RecordProperty("countdowns", std::to_string(ledger.completions));
   RecordProperty("ticks", std::to_string(ledger.ticks));
-  std::printf("%s: %d days, %llu ticks, %llu rings, %llu countdowns\n", c.name, c.days,
+  std::printf("%s: %d days, %llu ticks, %llu rings, %llu countdowns\n", c.name, days,
               static_cast<unsigned long long>(ledger.ticks),
               static_cast<unsigned long long>(ledger.rings),
               static_cast<unsigned long long>(ledger.completions));
