@@ -5,6 +5,7 @@
 # nothing is left running.
 #
 # Use: source "$(dirname "$0")/lib.sh" at the top of a test_*.sh script.
+# E2E_KEEP=1 keeps the work folder (output, logs) as /tmp/e2e_keep_PID.
 
 set -euo pipefail
 
@@ -29,6 +30,7 @@ e2e_cleanup() {
   for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
     wait "${E2E_PIDS[i]}" 2>/dev/null || true
   done
+  [[ -n "${E2E_KEEP:-}" ]] && cp -r "$E2E_TMP" /tmp/e2e_keep_$$
   rm -rf "$E2E_TMP"
 }
 trap e2e_cleanup EXIT
@@ -110,6 +112,16 @@ e2e_wait_line() {
     sleep 0.1
   done
   e2e_fail "no output line matching '$pattern'"
+}
+
+# e2e_wait_more REGEX COUNT [SECONDS]: waits until more than COUNT lines match.
+e2e_wait_more() {
+  local pattern="$1" count="$2" limit="${3:-10}" i
+  for ((i = 0; i < limit * 10; i++)); do
+    (($(grep -Ec -- "$pattern" "$E2E_OUT" || true) > count)) && return 0
+    sleep 0.1
+  done
+  e2e_fail "no new output line matching '$pattern'"
 }
 
 # e2e_count REGEX: how many output lines match.
