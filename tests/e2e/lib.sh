@@ -10,9 +10,20 @@
 set -euo pipefail
 
 # Run the whole script inside its own D-Bus session.
+# A timeout's SIGTERM reaches only this outer shell, so it is passed on to the
+# inner script, whose exit trap then ends everything it started.
 if [[ -z "${MQ_E2E_IN_DBUS:-}" ]]; then
   export MQ_E2E_IN_DBUS=1
-  exec dbus-run-session -- bash "$0" "$@"
+  dbus-run-session -- bash "$0" "$@" &
+  e2e_session=$!
+  trap 'pkill -TERM -P "$e2e_session" 2>/dev/null; kill -TERM "$e2e_session" 2>/dev/null' TERM INT
+  e2e_status=0
+  wait "$e2e_session" || e2e_status=$?
+  # A trapped signal interrupts the first wait; the second collects the result.
+  if kill -0 "$e2e_session" 2>/dev/null; then
+    wait "$e2e_session" || e2e_status=$?
+  fi
+  exit "$e2e_status"
 fi
 
 unset MARBELQUIST_BACKEND
