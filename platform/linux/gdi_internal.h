@@ -87,10 +87,12 @@ cairo_t* DcCairo(Dc& dc);
 // Fills and outlines a rounded rectangle or ellipse straight into an image
 // surface (gdi_figure.cpp); false when it cannot, and cairo must.
 bool RasterFigure(Dc& dc, RECT r, int cornerWidth, int cornerHeight);
-// Slanted or wide lines and solid boxes straight into an RGB24 image surface
-// (gdi_raster.cpp); false when it cannot, and cairo must.
-bool RasterLine(Dc& dc, double ax, double ay, double bx, double by, int width, COLORREF color,
-                bool roundEnds);
+// Strokes a line of that width from centre to centre, with round or flat
+// ends, straight into an image surface; false when it cannot.
+bool RasterLine(Dc& dc, double x0, double y0, double x1, double y1, double width, bool round,
+                COLORREF color);
+// A solid box straight into an RGB24 image surface (gdi_raster.cpp); false
+// when it cannot, and cairo must.
 bool RasterBox(Dc& dc, RECT r, COLORREF color);
 
 // A reused bitmap's old picture is cleared at its first use (SettleSurface),

@@ -1,0 +1,32 @@
+// libFuzzer target: the soak's event stream, its choices read from the input
+// bytes, against a fresh main window per input. A broken invariant aborts.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "soak_rig.h"
+
+namespace {
+
+// Long enough for a burst of laps or alarms, short enough to stay fast.
+constexpr int MaxEvents = 400;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  setenv("MARBELQUIST_BACKEND", "headless", 1);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  soak::ByteSource source(data, size);
+  soak::Rig rig;
+  for (int i = 0; i < MaxEvents && !source.Done(); ++i) {
+    const char* name = rig.Step(source);
+    for (const std::string& line : rig.Check()) {
+      std::fprintf(stderr, "broken after event %d (%s): %s\n", i, name, line.c_str());
+      std::abort();
+    }
+  }
+  return 0;
+}
