@@ -27,6 +27,9 @@ namespace w32::gdi {
 namespace {
 
 constexpr size_t kLayoutCacheSize = 512;
+// Glyph masks kept at most: a page's labels need a few hundred kilobytes, and
+// a running time makes a new large mask every frame.
+constexpr size_t kInkBudget = size_t{1} << 20;
 constexpr int kMaxEm = 2048;
 constexpr UINT kShapeFlags = DT_SINGLELINE | DT_NOPREFIX | DT_WORDBREAK;
 
@@ -100,7 +103,12 @@ struct CachedLayout {
 struct LayoutCache {
   std::list<CachedLayout> entries;   // most recently used first
   std::unordered_map<std::string, std::list<CachedLayout>::iterator> index;
+  size_t inkBytes = 0;               // bytes of all the entries' masks
 };
+
+size_t InkBytes(cairo_surface_t* ink) {
+  return size_t(cairo_image_surface_get_stride(ink)) * size_t(cairo_image_surface_get_height(ink));
+}
 
 LayoutCache& Cache() {
   static LayoutCache cache;
@@ -109,6 +117,7 @@ LayoutCache& Cache() {
 
 void Evict(std::list<CachedLayout>::iterator it) {
   g_object_unref(it->layout);
+  if (it->ink) Cache().inkBytes -= InkBytes(it->ink);
   if (it->ink) cairo_surface_destroy(it->ink);
   Cache().index.erase(it->key);
   Cache().entries.erase(it);
@@ -198,6 +207,12 @@ void RenderInk(CachedLayout& shaped) {
   pango_cairo_show_layout(cr, shaped.layout);
   cairo_destroy(cr);
   cairo_surface_flush(shaped.ink);
+  // Over budget: drop the least recently used entries, never the one drawn now.
+  LayoutCache& cache = Cache();
+  cache.inkBytes += InkBytes(shaped.ink);
+  while (cache.inkBytes > kInkBudget && &cache.entries.back() != &shaped) {
+    Evict(std::prev(cache.entries.end()));
+  }
 }
 
 // over * alpha + under * (255 - alpha), red and blue in one multiply.
