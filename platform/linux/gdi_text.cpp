@@ -27,9 +27,9 @@ namespace w32::gdi {
 namespace {
 
 constexpr size_t kLayoutCacheSize = 512;
-// Glyph masks kept at most: a page's labels need a few hundred kilobytes, and
+// Glyph masks kept at most: the labels of any one page need under 200 KB, and
 // a running time makes a new large mask every frame.
-constexpr size_t kInkBudget = size_t{1} << 20;
+constexpr size_t kInkBudget = size_t{1} << 19;
 constexpr int kMaxEm = 2048;
 constexpr UINT kShapeFlags = DT_SINGLELINE | DT_NOPREFIX | DT_WORDBREAK;
 
