@@ -14,7 +14,7 @@ MQ_APP="${MQ_RELEASE_BIN:-$src_dir/build/release/marbelquist-clock}"
 EVENTS=5000
 WARMUP=1000          # random events before memory is first measured
 CHUNK=100            # events per xdotool call, sent as one burst
-PAUSE=2.1            # seconds between bursts: 5,000 events take about two minutes
+PAUSE=1.9            # seconds between bursts: 5,000 events take about two minutes
 BOXES=("MarbelquistClock - Alarm" "MarbelquistClock - Timer Complete")
 RANDOM=20261218      # the same clicks on every run
 
@@ -87,9 +87,17 @@ mq_launch
 e2e_geometry "$MQ_WIN"
 MQ_X="$E2E_X" MQ_Y="$E2E_Y"   # no window manager: the window stays where it is
 
-# The layer keeps an LRU cache of laid-out labels; a first round of the same
-# random input fills it (and the fonts) before memory is first measured.
+# The layer keeps a bounded LRU cache of laid-out labels, which random input
+# fills only slowly. So first a round of the same input (fonts, glyphs), then a
+# running stopwatch, whose display is a new label every tick, fills the cache
+# with its largest entries before memory is first measured.
 bursts "$WARMUP"
+close_boxes
+mq_select_page 2
+mq_click 878 332   # RESET
+mq_click 534 332   # START
+sleep 40
+mq_click 534 332   # PAUSE
 settle
 rss_start="$(rss_kb)"
 
