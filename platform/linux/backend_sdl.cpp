@@ -10,6 +10,8 @@
 // draws straight into the window surface when its format is XRGB8888 and is
 // presented with SDL_UpdateWindowSurface; otherwise it draws into a shadow
 // surface that is converted on present. Waiting uses SDL_WaitEventTimeout.
+// A closed window's SDL window is hidden and kept for the next window of its
+// class (see Pool below).
 // With MARBELQUIST_TRACE=1 in the environment each main window's map and
 // each present are written to stderr with a wall-clock timestamp, for the
 // start-up and frame-time measurements; off by default.
@@ -22,6 +24,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/linux/user_internal.h"
 
@@ -70,6 +74,7 @@ bool Init() {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   setenv("SDL_VIDEO_X11_WMCLASS", "MarbelquistClockWindow", 0);
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    std::fprintf(stderr, "cannot open a display: %s\n", SDL_GetError());
     St().failed = true;
     return false;
   }
@@ -90,15 +95,51 @@ void SetMinimumSize(Window& w) {
                            std::max<int>(1, w.minTrack.y - kFrameHeight));
 }
 
-bool CreateNative(Window& w) {
+// Windows that were closed are kept hidden and reused for the next window of
+// their class instead of being destroyed: SDL 2.26 may still send its
+// wake-up event to a window destroyed since the last wait, and Xlib ends the
+// process on the BadWindow error that follows. Message boxes come and go;
+// this keeps their X windows alive.
+struct Pooled {
+  std::wstring className;
+  SDL_Window* native;
+};
+std::vector<Pooled>& Pool() {
+  static std::vector<Pooled> pool;
+  return pool;
+}
+
+SDL_Window* Reuse(const Window& w) {
+  auto& pool = Pool();
+  for (auto it = pool.begin(); it != pool.end(); ++it) {
+    if (it->className != w.className) continue;
+    SDL_Window* native = it->native;
+    pool.erase(it);
+    SDL_SetWindowTitle(native, Utf8(w.title).c_str());
+    SDL_SetWindowResizable(native, (w.style & WS_THICKFRAME) ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowAlwaysOnTop(native, w.topmost ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowMinimumSize(native, 1, 1);
+    SDL_SetWindowSize(native, std::max(ClientWidth(w), 1), std::max(ClientHeight(w), 1));
+    SDL_SetWindowPosition(native, w.outer.left + kFrameLeft, w.outer.top + kFrameTop);
+    return native;
+  }
+  return nullptr;
+}
+
+SDL_Window* CreateFresh(const Window& w) {
   // SDL reads the X11 class from the environment when it creates a window.
   setenv("SDL_VIDEO_X11_WMCLASS", Utf8(w.className).c_str(), 1);
   Uint32 flags = SDL_WINDOW_HIDDEN;
   if (w.style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
   if (w.topmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
-  SDL_Window* native =
-      SDL_CreateWindow(Utf8(w.title).c_str(), w.outer.left + kFrameLeft, w.outer.top + kFrameTop,
-                       std::max(ClientWidth(w), 1), std::max(ClientHeight(w), 1), flags);
+  return SDL_CreateWindow(Utf8(w.title).c_str(), w.outer.left + kFrameLeft,
+                          w.outer.top + kFrameTop, std::max(ClientWidth(w), 1),
+                          std::max(ClientHeight(w), 1), flags);
+}
+
+bool CreateNative(Window& w) {
+  SDL_Window* native = Reuse(w);
+  if (!native) native = CreateFresh(w);
   if (!native) return false;
   SDL_SetWindowData(native, "hwnd", w.handle);
   w.native = native;
@@ -114,7 +155,10 @@ bool CreateNative(Window& w) {
 void DestroyNative(Window& w) {
   if (w.frame) cairo_surface_destroy(w.frame);
   w.frame = nullptr;
-  if (w.native) SDL_DestroyWindow(Native(w));
+  if (!w.native) return;
+  SDL_HideWindow(Native(w));
+  SDL_SetWindowData(Native(w), "hwnd", nullptr);
+  Pool().push_back({w.className, Native(w)});
   w.native = nullptr;
 }
 

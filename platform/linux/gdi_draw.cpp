@@ -7,13 +7,16 @@
 // so straight edges are crisp; wider pens have round caps and joins; a
 // one-pixel LineTo leaves its end point, a wider one ends in a round cap
 // centred on it, as GDI's geometric pens do; empty or inverted rectangles
-// draw nothing; curves and slanted lines are antialiased.
+// draw nothing; curves and slanted lines are antialiased. On 32-bit image
+// surfaces fills, figures with 1-pixel or no pens, and straight 1-pixel lines
+// write pixels directly (gdi_figure.cpp); everything else goes through cairo.
 // Limits: figures and lines with a coordinate beyond +-4194304 are not drawn
 // (FALSE); BitBlt knows only SRCCOPY; no clipping regions, no mapping modes.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 #include <utility>
 
 #include "platform/linux/gdi_internal.h"
@@ -86,7 +89,30 @@ void AddRoundRect(cairo_t* cr, double x0, double y0, double x1, double y1, doubl
   cairo_close_path(cr);
 }
 
+// Writes whole pixels of an image surface directly; false for other surfaces.
+bool FillPixels(cairo_surface_t* s, RECT r, COLORREF color) {
+  if (cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+  cairo_format_t format = cairo_image_surface_get_format(s);
+  if (format != CAIRO_FORMAT_RGB24 && format != CAIRO_FORMAT_ARGB32) return false;
+  r = {std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, cairo_image_surface_get_width(s)),
+       std::min(r.bottom, cairo_image_surface_get_height(s))};
+  if (r.right <= r.left || r.bottom <= r.top) return true;
+  cairo_surface_flush(s);
+  static_assert(sizeof(wchar_t) == sizeof(uint32_t));   // glibc's fastest 32-bit fill
+  wchar_t pixel = wchar_t(0xFF000000u | (GetRValue(color) << 16) | (GetGValue(color) << 8) |
+                          GetBValue(color));
+  unsigned char* data = cairo_image_surface_get_data(s);
+  int stride = cairo_image_surface_get_stride(s);
+  for (LONG y = r.top; y < r.bottom; ++y) {
+    wchar_t* row = reinterpret_cast<wchar_t*>(data + size_t(y) * stride);
+    std::wmemset(row + r.left, pixel, size_t(r.right - r.left));
+  }
+  cairo_surface_mark_dirty_rectangle(s, r.left, r.top, r.right - r.left, r.bottom - r.top);
+  return true;
+}
+
 void FillBox(cairo_t* cr, RECT r, COLORREF color) {
+  if (FillPixels(cairo_get_target(cr), r, color)) return;
   SetSourceColor(cr, color);
   cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
   cairo_fill(cr);
@@ -166,11 +192,19 @@ void StrokeLine(Dc& dc, POINT from, POINT to) {
     double dx = to.x - from.x, dy = to.y - from.y, length = std::hypot(dx, dy);
     if (length == 0) return;
     double ux = 0.5 * dx / length, uy = 0.5 * dy / length;
+    if (RasterLine(dc, from.x + 0.5 - ux, from.y + 0.5 - uy, to.x + 0.5 - ux, to.y + 0.5 - uy, 1,
+                   false, pen.color)) {
+      return;
+    }
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
     cairo_move_to(cr, from.x + 0.5 - ux, from.y + 0.5 - uy);
     cairo_line_to(cr, to.x + 0.5 - ux, to.y + 0.5 - uy);
   } else {
     double centre = pen.width % 2 ? 0.5 : 0;
+    if (RasterLine(dc, from.x + centre, from.y + centre, to.x + centre, to.y + centre, pen.width,
+                   true, pen.color)) {
+      return;
+    }
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_move_to(cr, from.x + centre, from.y + centre);

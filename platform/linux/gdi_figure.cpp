@@ -1,14 +1,14 @@
-// A scanline rasteriser for filled and outlined rounded rectangles and
-// ellipses on image surfaces, several times faster than cairo's general path
-// filler for the shapes a frame is made of.
+// A scanline rasteriser for the shapes a frame is made of, on image
+// surfaces, several times faster than cairo's general path filler.
 //
-// Implements: the figure inside (left, top, right, bottom) with corner
-// ellipses of the given width and height (the whole box for an ellipse);
-// with a 1-pixel pen the outline is the band between that shape and the
-// same shape one pixel inside it, so straight edges are whole pixels.
+// Implements: filled and outlined rounded rectangles and ellipses inside
+// (left, top, right, bottom) with corner ellipses of the given width and
+// height (the whole box for an ellipse); with a 1-pixel pen the outline is the
+// band between that shape and the same shape one pixel inside it, so straight
+// edges are whole pixels. Lines of any width with flat or round ends.
 // Coverage is exact across each row and sampled on 8 sub-rows.
-// Limits: RGB24 and ARGB32 image surfaces only, pens of one pixel or none;
-// anything else is left to cairo (the caller's fallback).
+// Limits: RGB24 and ARGB32 image surfaces only, figure pens of one pixel or
+// none; anything else is left to cairo (the caller's fallback).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -43,27 +43,18 @@ Shape MakeShape(double x0, double y0, double x1, double y1, double rx, double ry
 void Span(const Shape& s, double y, double* a, double* b) {
   *a = 1, *b = 0;
   if (y < s.y0 || y >= s.y1 || s.x1 <= s.x0) return;
-  double dy = 0;
-  if (y < s.y0 + s.ry) dy = s.y0 + s.ry - y;
-  if (y > s.y1 - s.ry) dy = y - (s.y1 - s.ry);
-  double dx = s.ry > 0 ? s.rx * std::sqrt(std::max(0.0, 1 - (dy / s.ry) * (dy / s.ry))) : s.rx;
+  double dy = std::max({s.y0 + s.ry - y, y - (s.y1 - s.ry), 0.0});   // into a corner
+  double t = s.ry > 0 ? dy / s.ry : 0;
+  double dx = s.rx * std::sqrt(std::max(0.0, 1 - t * t));
   *a = s.x0 + s.rx - dx;
   *b = s.x1 - s.rx + dx;
 }
 
-RowCover Cover(const Shape& s, int row) {
-  RowCover c;
-  if (row >= s.y0 + s.ry && row + 1 <= s.y1 - s.ry && s.x1 > s.x0) {   // between the corners
-    std::fill(c.a, c.a + kSubRows, s.x0);
-    std::fill(c.b, c.b + kSubRows, s.x1);
-    c.anyLo = c.fullLo = int(std::floor(s.x0));
-    c.anyHi = c.fullHi = int(std::floor(s.x1));
-    return c;
-  }
+// Fills in the runs of pixels touched and covered, from the sub-row spans.
+void Summarise(RowCover& c) {
   double minA = 1e18, maxA = -1e18, minB = 1e18, maxB = -1e18;
   bool every = true;
   for (int i = 0; i < kSubRows; ++i) {
-    Span(s, row + (i + 0.5) / kSubRows, &c.a[i], &c.b[i]);
     if (c.a[i] >= c.b[i]) {
       every = false;
       continue;
@@ -76,7 +67,62 @@ RowCover Cover(const Shape& s, int row) {
   c.anyHi = none ? 0 : int(std::ceil(maxB));
   c.fullLo = every ? int(std::ceil(maxA)) : 0;
   c.fullHi = every ? int(std::floor(minB)) : 0;
+}
+
+RowCover Cover(const Shape& s, int row) {
+  RowCover c;
+  if (row >= s.y0 + s.ry && row + 1 <= s.y1 - s.ry && s.x1 > s.x0) {   // between the corners
+    std::fill(c.a, c.a + kSubRows, s.x0);
+    std::fill(c.b, c.b + kSubRows, s.x1);
+    c.anyLo = c.fullLo = int(std::floor(s.x0));
+    c.anyHi = c.fullHi = int(std::floor(s.x1));
+    return c;
+  }
+  for (int i = 0; i < kSubRows; ++i) Span(s, row + (i + 0.5) / kSubRows, &c.a[i], &c.b[i]);
+  Summarise(c);
   return c;
+}
+
+// A stroke from (x0, y0) to (x1, y1), half its width either side, with round
+// or flat ends: a convex shape, so each sub-row meets it in one span.
+struct Stroke {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0, half = 0;
+  bool round = false;
+  bool body = false;       // false when the ends coincide
+  double px[4] = {}, py[4] = {};   // the body's corners
+};
+
+Stroke MakeStroke(double x0, double y0, double x1, double y1, double half, bool round) {
+  Stroke s;
+  s.x0 = x0, s.y0 = y0, s.x1 = x1, s.y1 = y1, s.half = half, s.round = round;
+  double dx = x1 - x0, dy = y1 - y0, length = std::hypot(dx, dy);
+  if (length == 0) return s;
+  double nx = -dy / length * half, ny = dx / length * half;
+  s.body = true;
+  double px[] = {x0 + nx, x1 + nx, x1 - nx, x0 - nx}, py[] = {y0 + ny, y1 + ny, y1 - ny, y0 - ny};
+  std::copy(px, px + 4, s.px);
+  std::copy(py, py + 4, s.py);
+  return s;
+}
+
+void StrokeSpan(const Stroke& s, double y, double* a, double* b) {
+  double lo = 1e18, hi = -1e18;
+  for (int i = 0; i < 4 && s.body; ++i) {
+    int j = (i + 1) % 4;
+    if (s.py[i] == s.py[j] || y < std::min(s.py[i], s.py[j]) || y > std::max(s.py[i], s.py[j])) {
+      continue;
+    }
+    double x = s.px[i] + (y - s.py[i]) * (s.px[j] - s.px[i]) / (s.py[j] - s.py[i]);
+    lo = std::min(lo, x), hi = std::max(hi, x);
+  }
+  for (int end = 0; end < 2 && s.round; ++end) {
+    double cx = end ? s.x1 : s.x0, cy = end ? s.y1 : s.y0, d = y - cy;
+    if (std::abs(d) >= s.half) continue;
+    double w = std::sqrt(s.half * s.half - d * d);
+    lo = std::min(lo, cx - w), hi = std::max(hi, cx + w);
+  }
+  *a = lo <= hi ? lo : 1;
+  *b = lo <= hi ? hi : 0;
 }
 
 double Coverage(const RowCover& c, int x) {
@@ -132,10 +178,13 @@ struct Plan {
 // every pixel is alike: all fill, all pen, or edge pixels blended one by one.
 Plan MakePlan(int width, const RowCover& outer, const RowCover& inner, const Paint& p) {
   int lo = std::max(outer.anyLo, 0), hi = std::min(outer.anyHi, width);
-  int cuts[] = {lo, hi, outer.fullLo, outer.fullHi, inner.anyLo, inner.anyHi, inner.fullLo,
-                inner.fullHi};
+  // In the order nested shapes give them, so the sort rarely moves anything.
+  int cuts[] = {lo, outer.fullLo, inner.anyLo, inner.fullLo, inner.fullHi, inner.anyHi,
+                outer.fullHi, hi};
   for (int& c : cuts) c = std::clamp(c, lo, hi);
-  std::sort(std::begin(cuts), std::end(cuts));
+  for (int i = 1; i < 8; ++i) {
+    for (int j = i; j > 0 && cuts[j - 1] > cuts[j]; --j) std::swap(cuts[j - 1], cuts[j]);
+  }
   Plan plan;
   for (int i = 0; i + 1 < 8; ++i) {
     int from = cuts[i], to = cuts[i + 1];
@@ -218,6 +267,39 @@ bool RasterFigure(Dc& dc, RECT r, int cornerWidth, int cornerHeight) {
   }
   int left = std::max(int(r.left), 0), right = std::min(int(r.right), width);
   cairo_surface_mark_dirty_rectangle(s, left, top, right - left, bottom - top);
+  return true;
+}
+
+bool RasterLine(Dc& dc, double x0, double y0, double x1, double y1, double width, bool round,
+                COLORREF color) {
+  cairo_surface_t* s = dc.target;
+  if (cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+  cairo_format_t format = cairo_image_surface_get_format(s);
+  if (format != CAIRO_FORMAT_RGB24 && format != CAIRO_FORMAT_ARGB32) return false;
+  Stroke stroke = MakeStroke(x0, y0, x1, y1, width / 2, round);
+  int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+  int top = int(std::max(std::floor(std::min(y0, y1) - stroke.half), 0.0));
+  int bottom = int(std::min(std::ceil(std::max(y0, y1) + stroke.half), double(h)));
+  if (top >= bottom) return true;
+  cairo_surface_flush(s);
+  unsigned char* data = cairo_image_surface_get_data(s);
+  int stride = cairo_image_surface_get_stride(s);
+  Paint paint{false, 0, Pixel(color)};
+  RowCover none;
+  std::fill(none.a, none.a + kSubRows, 1.0);
+  std::fill(none.b, none.b + kSubRows, 0.0);
+  none.anyLo = none.anyHi = none.fullLo = none.fullHi = 0;
+  int left = w, right = 0;
+  for (int y = top; y < bottom; ++y) {
+    RowCover c;
+    for (int i = 0; i < kSubRows; ++i) StrokeSpan(stroke, y + (i + 0.5) / kSubRows, &c.a[i], &c.b[i]);
+    Summarise(c);
+    if (c.anyLo >= c.anyHi) continue;
+    left = std::min(left, std::max(c.anyLo, 0)), right = std::max(right, std::min(c.anyHi, w));
+    uint32_t* row = reinterpret_cast<uint32_t*>(data + size_t(y) * stride);
+    DrawRow(row, MakePlan(w, c, none, paint), c, none, paint);
+  }
+  if (left < right) cairo_surface_mark_dirty_rectangle(s, left, top, right - left, bottom - top);
   return true;
 }
 

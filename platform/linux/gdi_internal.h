@@ -87,6 +87,10 @@ cairo_t* DcCairo(Dc& dc);
 // Fills and outlines a rounded rectangle or ellipse straight into an image
 // surface (gdi_figure.cpp); false when it cannot, and cairo must.
 bool RasterFigure(Dc& dc, RECT r, int cornerWidth, int cornerHeight);
+// Strokes a line of that width from centre to centre, with round or flat
+// ends, straight into an image surface; false when it cannot.
+bool RasterLine(Dc& dc, double x0, double y0, double x1, double y1, double width, bool round,
+                COLORREF color);
 
 // ---- Draw log (gdi_objects.cpp) --------------------------------------------------------
 bool DrawLogOn();

@@ -290,8 +290,15 @@ BOOL TranslateMessage(const MSG* msg) {
 LRESULT DispatchMessageW(const MSG* msg) {
   if (!msg) return 0;
   if (msg->message == WM_TIMER && msg->lParam) {
+    // Only a callback registered by SetTimer is called: a posted WM_TIMER
+    // could otherwise make us jump to any address it names.
+    const auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);
+    const bool registered = std::any_of(Q().timers.begin(), Q().timers.end(), [&](const Timer& t) {
+      return t.window == msg->hwnd && t.id == msg->wParam && t.proc == proc;
+    });
+    if (!registered) return 0;
     if (Window* w = PeekWindowRecord(msg->hwnd)) w->timers++;
-    reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, msg->time);
+    proc(msg->hwnd, WM_TIMER, msg->wParam, msg->time);
     return 0;
   }
   if (!msg->hwnd || !FindWindowRecord(msg->hwnd)) return 0;
@@ -361,8 +368,8 @@ BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
   if (rect) {
     area = {std::max(area.left, rect->left), std::max(area.top, rect->top),
             std::min(area.right, rect->right), std::min(area.bottom, rect->bottom)};
-    if (area.left >= area.right || area.top >= area.bottom) return TRUE;
   }
+  if (area.left >= area.right || area.top >= area.bottom) return TRUE;   // adds nothing
   if (w->invalid) {
     area = {std::min(area.left, w->update.left), std::min(area.top, w->update.top),
             std::max(area.right, w->update.right), std::max(area.bottom, w->update.bottom)};

@@ -159,6 +159,7 @@ int ClientHeight(const Window& w) {
 }
 
 void InvalidateWhole(Window& w, bool erase) {
+  if (ClientWidth(w) == 0 || ClientHeight(w) == 0) return;   // nothing there to paint
   w.invalid = true;
   w.erase = w.erase || erase;
   w.update = {0, 0, ClientWidth(w), ClientHeight(w)};
@@ -185,6 +186,7 @@ void SetMinimized(HWND window, bool minimized) {
   if (!w || w->minimized == minimized) return;
   w->minimized = minimized;
   CurrentBackend().setMinimized(*w);
+  if (minimized) w->invalid = false;   // an empty client area has nothing to update
   if (!minimized) InvalidateWhole(*w, false);
   SendSize(window);
 }

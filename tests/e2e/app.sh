@@ -18,11 +18,6 @@ C_CARD=1d222b
 C_PANEL=272d38
 C_BORDER=363d49
 C_ACCENT=d0762b
-C_ACCENT_BRIGHT=ffa646
-
-# The client area at start is 1194 x 811, so the content area is W x H.
-MQ_W=922
-MQ_H=659
 
 # Navigation entry i: top 121 + 57 i, 44 pixels tall.
 mq_nav_top() { echo $((121 + 57 * $1)); }
@@ -101,7 +96,7 @@ mq_expect_differ() {
 # mq_wait_pixel X Y COLOUR SECONDS: screenshots until the pixel has the
 # colour; prints the last file.
 mq_wait_pixel() {
-  local x="$1" y="$2" colour="$3" limit="$4" file got end=$((SECONDS + $4))
+  local x="$1" y="$2" colour="$3" file got end=$((SECONDS + $4))
   while :; do
     file="$(mq_shot wait)"
     got="$(mq_pixel "$file" "$x" "$y")"

@@ -5,13 +5,25 @@
 # nothing is left running.
 #
 # Use: source "$(dirname "$0")/lib.sh" at the top of a test_*.sh script.
+# E2E_KEEP=1 keeps the work folder (output, logs) as /tmp/e2e_keep_PID.
 
 set -euo pipefail
 
 # Run the whole script inside its own D-Bus session.
+# A timeout's SIGTERM reaches only this outer shell, so it is passed on to the
+# inner script, whose exit trap then ends everything it started.
 if [[ -z "${MQ_E2E_IN_DBUS:-}" ]]; then
   export MQ_E2E_IN_DBUS=1
-  exec dbus-run-session -- bash "$0" "$@"
+  dbus-run-session -- bash "$0" "$@" &
+  e2e_session=$!
+  trap 'pkill -TERM -P "$e2e_session" 2>/dev/null; kill -TERM "$e2e_session" 2>/dev/null' TERM INT
+  e2e_status=0
+  wait "$e2e_session" || e2e_status=$?
+  # A trapped signal interrupts the first wait; the second collects the result.
+  if kill -0 "$e2e_session" 2>/dev/null; then
+    wait "$e2e_session" || e2e_status=$?
+  fi
+  exit "$e2e_status"
 fi
 
 unset MARBELQUIST_BACKEND
@@ -29,6 +41,7 @@ e2e_cleanup() {
   for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
     wait "${E2E_PIDS[i]}" 2>/dev/null || true
   done
+  [[ -n "${E2E_KEEP:-}" ]] && cp -r "$E2E_TMP" /tmp/e2e_keep_$$
   rm -rf "$E2E_TMP"
 }
 trap e2e_cleanup EXIT
@@ -110,6 +123,16 @@ e2e_wait_line() {
     sleep 0.1
   done
   e2e_fail "no output line matching '$pattern'"
+}
+
+# e2e_wait_more REGEX COUNT [SECONDS]: waits until more than COUNT lines match.
+e2e_wait_more() {
+  local pattern="$1" count="$2" limit="${3:-10}" i
+  for ((i = 0; i < limit * 10; i++)); do
+    (($(grep -Ec -- "$pattern" "$E2E_OUT" || true) > count)) && return 0
+    sleep 0.1
+  done
+  e2e_fail "no new output line matching '$pattern'"
 }
 
 # e2e_count REGEX: how many output lines match.

@@ -121,15 +121,17 @@ TITLE=(277 145 859 198)
 FOOTER=(275 729 1137 765)
 # Cells are 125 x 72 apart (cw = (W - 46) / 7, rh = (H - 225) / 6).
 cell() { # cell DAY: prints left top right bottom
-  local p=$((first + $1 - 1))
-  echo $((273 + p % 7 * 125)) $((280 + p / 7 * 72)) $((263 + (p % 7 + 1) * 125)) $((274 + (p / 7 + 1) * 72))
+  local p=$((first + $1 - 1)) column row
+  column=$((p % 7))
+  row=$((p / 7))
+  echo $((273 + column * 125)) $((280 + row * 72)) $((263 + (column + 1) * 125)) $((274 + (row + 1) * 72))
 }
 first="$(date -d "$(date +%Y-%m-01)" +%w)"
 today=$((10#$(date +%d)))
 pick=1
 ((today == 1)) && pick=2
 read -r pl pt pr pb <<<"$(cell "$pick")"
-read -r tl tt tr tb <<<"$(cell "$today")"
+read -r tl tt tr _ <<<"$(cell "$today")"
 
 start="$(mq_shot calendar-start)"
 declare -A titles footers

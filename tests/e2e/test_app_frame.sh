@@ -124,6 +124,37 @@ mq_expect_same "$before" "$after" 0 0 215 811 "clicks beside the entries"
 mq_expect_same "$before" "$after" 245 25 1167 95 "clicks beside the entries"
 e2e_pass "clicks at x 201 and in the gaps select nothing"
 
+# --- The smallest size ------------------------------------------------------
+# Asked for less, the window stops at its minimum, and the frame follows the
+# edges: footer rule at h - 117, header rule and page card ending 27 pixels
+# short of the right and bottom edges (the countdown page is shown).
+xdotool windowsize "$MQ_WIN" 600 400
+end=$((SECONDS + 20))
+while e2e_geometry "$MQ_WIN"; [[ "${E2E_W}x${E2E_H}" == 1194x811 ]]; do
+  ((SECONDS < end)) || e2e_fail "the window did not react to a resize"
+  sleep 0.1
+done
+sleep 0.5
+e2e_geometry "$MQ_WIN"
+[[ "${E2E_W}x${E2E_H}" == 1034x711 ]] || e2e_fail "asked for 600 x 400, the client is ${E2E_W}x${E2E_H}"
+small="$(mq_wait_pixel 100 594 "$C_BORDER" 20)"
+# x y colour what
+probes=(
+  "100 593 $C_SIDEBAR above the footer rule"
+  "100 710 $C_SIDEBAR sidebar, bottom row"
+  "1006 105 $C_BORDER header rule, last pixel"
+  "1007 105 $C_APP_BG right of the header rule"
+  "600 683 $C_BORDER page card, bottom edge"
+  "600 684 $C_APP_BG below the page card"
+  "1006 400 $C_BORDER page card, right edge"
+  "1007 400 $C_APP_BG right of the page card"
+)
+for probe in "${probes[@]}"; do
+  read -r x y colour what <<<"$probe"
+  mq_expect_pixel "$small" "$x" "$y" "$colour" "at 1034 x 711, $what"
+done
+e2e_pass "the window stops at 1034 x 711 and the frame follows its edges"
+
 # --- Closing --------------------------------------------------------------
 mq_close_by_signal
 e2e_pass "SIGTERM ends the clock with 0 and leaves nothing running"

@@ -13,8 +13,7 @@ e2e_wait_line '^READY$'
 # open_box N: the N-th box opened by a click on the owner; sets box.
 open_box() {
   e2e_click "$owner" 600 500
-  e2e_wait_line "^CLICK 600 500\$"
-  [[ "$(e2e_count '^BOX OPEN$')" == "$1" ]] || e2e_wait_line '^BOX OPEN$'
+  e2e_wait_more '^BOX OPEN$' $(($1 - 1))
   box="$(e2e_wait_window "$BOX")"
   sleep 0.5
 }

@@ -37,8 +37,16 @@ e2e_click "$id" 400 400 4
 e2e_wait_line '^WHEEL 120$'
 xdotool click 5
 e2e_wait_line '^WHEEL -120$'
-[[ "$(e2e_count '^WHEEL')" == 2 ]] || e2e_fail "wheel lines: $(e2e_count '^WHEEL')"
-e2e_pass "wheel up and down are +120 and -120"
+xdotool click 6
+xdotool click 7
+xdotool click 4
+for ((i = 0; i < 50; i++)); do
+  [[ "$(e2e_count '^WHEEL')" -ge 3 ]] && break
+  sleep 0.1
+done
+[[ "$(grep '^WHEEL' "$E2E_OUT" | tr '\n' ' ')" == "WHEEL 120 WHEEL -120 WHEEL 120 " ]] ||
+  e2e_fail "wheel lines: $(grep '^WHEEL' "$E2E_OUT" | tr '\n' ' ')"
+e2e_pass "wheel up and down are +120 and -120; sideways turns are no wheel message"
 
 xdotool windowsize "$id" 500 300
 e2e_wait_line '^SIZE 0 1034 711$'

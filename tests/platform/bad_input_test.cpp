@@ -73,6 +73,33 @@ TEST_F(Layer, CallsOnAWindowThatIsNotThereFailWithAnInvalidHandle) {
   EXPECT_EQ(DispatchMessageW(nullptr), 0);
 }
 
+int callbackTicks = 0;
+void CALLBACK CountTick(HWND, UINT, UINT_PTR, DWORD) { callbackTicks++; }
+
+TEST_F(Layer, OnlyRegisteredTimerCallbacksAreCalled) {
+  HWND window = Shown();
+  callbackTicks = 0;
+  ASSERT_NE(SetTimer(window, 4, 50, CountTick), 0u);
+  win32_testing::RunFor(100);
+  EXPECT_EQ(callbackTicks, 2);
+  struct Forged {
+    const char* name;
+    UINT_PTR id;
+    LPARAM proc;
+  };
+  const Forged forged[] = {
+      {"an address that is no function", 4, 0x1234},
+      {"a real callback under another id", 5, reinterpret_cast<LPARAM>(&CountTick)},
+  };
+  for (const Forged& f : forged) {
+    PostMessageW(window, WM_TIMER, f.id, f.proc);
+    MSG msg;
+    ASSERT_TRUE(PeekMessageW(&msg, window, WM_TIMER, WM_TIMER, PM_REMOVE)) << f.name;
+    EXPECT_EQ(DispatchMessageW(&msg), 0) << f.name;
+  }
+  EXPECT_EQ(callbackTicks, 2);
+}
+
 TEST_F(Layer, MissingOutputPointersFailWithoutWriting) {
   HWND window = Shown();
   EXPECT_FALSE(GetClientRect(window, nullptr));

@@ -199,6 +199,28 @@ TEST(GdiText, EachFontShapesItsOwnText) {
   EXPECT_EQ(smallAgain.image.pixels, small.image.pixels);
 }
 
+TEST(GdiText, ManyDifferentLabelsStillDrawTheFirstOneRight) {
+  // More distinct texts than the layer keeps shaped: old ones are dropped and
+  // shaped again when they come back.
+  Canvas canvas(300, 60);
+  HFONT font = MakeFont(16, 400);
+  HGDIOBJ old = SelectObject(canvas.dc(), font);
+  SetBkMode(canvas.dc(), TRANSPARENT);
+  SetTextColor(canvas.dc(), White);
+  auto draw = [&](const std::wstring& text) {
+    RECT r{10, 10, 290, 50};
+    DrawTextW(canvas.dc(), text.c_str(), -1, &r, Left);
+  };
+  draw(L"Label 0");
+  Image first = canvas.Snap();
+  for (int i = 1; i < 1500; ++i) draw(L"Label " + std::to_wstring(i));
+  canvas.Clear();
+  draw(L"Label 0");
+  EXPECT_EQ(canvas.Snap().pixels, first.pixels);
+  SelectObject(canvas.dc(), old);
+  DeleteObject(font);
+}
+
 TEST(GdiText, OpaqueModePaintsBehindTheText) {
   Canvas canvas(100, 40);
   SetTextColor(canvas.dc(), RGB(255, 0, 0));

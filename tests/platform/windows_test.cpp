@@ -100,6 +100,9 @@ TEST_F(Layer, MinimisedWindowHasAnEmptyClientAreaUntilRestored) {
     EXPECT_EQ(s.wParam, static_cast<WPARAM>(SIZE_MINIMIZED));
     EXPECT_EQ(s.lParam, 0);
   }
+  InvalidateRect(window, nullptr, FALSE);
+  win32_testing::RunUntilIdle();
+  EXPECT_EQ(CountOf(WM_PAINT), 0) << "nothing to paint while minimised";
   seen.clear();
   win32_testing::InjectRestore(window);
   win32_testing::RunUntilIdle();

@@ -131,6 +131,37 @@ TEST_F(PagesWindow, TheWindowKeepsPaintingWhileTheCompletionBoxIsOpen) {
   EXPECT_EQ(gApp.countdown.remainingMs, 60000u);
 }
 
+// A PAUSE click queued before the tick that would see the end: the click is
+// input and goes first, so the countdown finishes silently at zero.
+TEST_F(PagesWindow, PausingAfterTheTimeRanOutFinishesWithoutABox) {
+  ShowPage(Page::Countdown);
+  Click(Action::CountdownPreset, 1);
+  Click(Action::CountdownStartPause);
+  SkipTicks(60030);
+  win32_testing::StartDrawLog();
+  QueueClick(Action::CountdownStartPause);
+  win32_testing::RunFor(100);
+  std::vector<win32_testing::DrawOp> log = win32_testing::TakeDrawLog();
+  win32_testing::StopDrawLog();
+  EXPECT_FALSE(gApp.countdown.running);
+  EXPECT_EQ(gApp.countdown.remainingMs, 0u);
+  EXPECT_EQ(gApp.countdown.durationMs, 60000u);
+  EXPECT_TRUE(MessageBoxes().empty());
+  EXPECT_TRUE(win32_testing::Beeps().empty());
+  std::vector<std::wstring> texts;
+  for (const auto& op : log) {
+    if (op.kind == win32_testing::DrawKind::Text) texts.push_back(op.text);
+  }
+  for (const wchar_t* want : {L"00:00:00", L"TIMER FINISHED", L"START"}) {
+    const bool shown = std::find(texts.begin(), texts.end(), want) != texts.end();
+    EXPECT_TRUE(shown) << ::testing::PrintToString(want) << " is not drawn";
+  }
+
+  Click(Action::CountdownStartPause);  // a new run of the whole duration
+  EXPECT_TRUE(gApp.countdown.running);
+  EXPECT_EQ(gApp.countdown.remainingMs, 60000u);
+}
+
 TEST_F(PagesWindow, ARunningStopwatchRepaintsEveryTickOnlyOnItsPage) {
   ShowPage(Page::Stopwatch);
   Click(Action::StopwatchStartPause);
