@@ -72,6 +72,17 @@ bursts() {
   done
 }
 
+# fill_label_cache: the stopwatch runs for 40 s from zero; each tick's display
+# is a new label, so the cache ends up holding the same kind of entries each time.
+fill_label_cache() {
+  close_boxes
+  mq_select_page 2
+  mq_click 878 332   # RESET
+  mq_click 534 332   # START
+  sleep 40
+  mq_click 534 332   # PAUSE
+}
+
 # settle: every page once, ending on the dashboard; then memory is read.
 settle() {
   local i
@@ -92,12 +103,7 @@ MQ_X="$E2E_X" MQ_Y="$E2E_Y"   # no window manager: the window stays where it is
 # running stopwatch, whose display is a new label every tick, fills the cache
 # with its largest entries before memory is first measured.
 bursts "$WARMUP"
-close_boxes
-mq_select_page 2
-mq_click 878 332   # RESET
-mq_click 534 332   # START
-sleep 40
-mq_click 534 332   # PAUSE
+fill_label_cache
 settle
 rss_start="$(rss_kb)"
 
@@ -122,6 +128,8 @@ mq_wait_region_changes "$(mq_region "$before" 245 125 1167 770)" 245 125 1167 77
 e2e_pass "the dashboard still repaints as the clock runs"
 
 # --- Memory ------------------------------------------------------------------
+# Measured after the same filling and settling as at the start.
+fill_label_cache
 settle
 rss_end="$(rss_kb)"
 growth=$((rss_end - rss_start))
