@@ -22,8 +22,8 @@ rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$E2E_APP_PID/status"; }
 
 # close_boxes: Enter on every completion or alarm box the clicks let open.
 close_boxes() {
-  local title id round
-  for round in 1 2 3 4 5 6 7 8 9 10; do
+  local title id
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
     id=""
     for title in "${BOXES[@]}"; do
       id="$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -n1 || true)"
