@@ -14,7 +14,7 @@ MQ_APP="${MQ_RELEASE_BIN:-$src_dir/build/release/marbelquist-clock}"
 EVENTS=5000
 WARMUP=1000          # random events before memory is first measured
 CHUNK=100            # events per xdotool call, sent as one burst
-PAUSE=2.1            # seconds between bursts: 5,000 events take about two minutes
+PAUSE=1.9            # seconds between bursts: 5,000 events take about two minutes
 BOXES=("MarbelquistClock - Alarm" "MarbelquistClock - Timer Complete")
 RANDOM=20261218      # the same clicks on every run
 
@@ -22,8 +22,8 @@ rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$E2E_APP_PID/status"; }
 
 # close_boxes: Enter on every completion or alarm box the clicks let open.
 close_boxes() {
-  local title id round
-  for round in 1 2 3 4 5 6 7 8 9 10; do
+  local title id
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
     id=""
     for title in "${BOXES[@]}"; do
       id="$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -n1 || true)"
@@ -72,6 +72,17 @@ bursts() {
   done
 }
 
+# fill_label_cache: the stopwatch runs for 40 s from zero; each tick's display
+# is a new label, so the cache ends up holding the same kind of entries each time.
+fill_label_cache() {
+  close_boxes
+  mq_select_page 2
+  mq_click 878 332   # RESET
+  mq_click 534 332   # START
+  sleep 40
+  mq_click 534 332   # PAUSE
+}
+
 # settle: every page once, ending on the dashboard; then memory is read.
 settle() {
   local i
@@ -87,9 +98,12 @@ mq_launch
 e2e_geometry "$MQ_WIN"
 MQ_X="$E2E_X" MQ_Y="$E2E_Y"   # no window manager: the window stays where it is
 
-# The layer keeps an LRU cache of laid-out labels; a first round of the same
-# random input fills it (and the fonts) before memory is first measured.
+# The layer keeps a bounded LRU cache of laid-out labels, which random input
+# fills only slowly. So first a round of the same input (fonts, glyphs), then a
+# running stopwatch, whose display is a new label every tick, fills the cache
+# with its largest entries before memory is first measured.
 bursts "$WARMUP"
+fill_label_cache
 settle
 rss_start="$(rss_kb)"
 
@@ -114,6 +128,8 @@ mq_wait_region_changes "$(mq_region "$before" 245 125 1167 770)" 245 125 1167 77
 e2e_pass "the dashboard still repaints as the clock runs"
 
 # --- Memory ------------------------------------------------------------------
+# Measured after the same filling and settling as at the start.
+fill_label_cache
 settle
 rss_end="$(rss_kb)"
 growth=$((rss_end - rss_start))

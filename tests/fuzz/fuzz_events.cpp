@@ -1,5 +1,13 @@
 // libFuzzer target: the soak's event stream, its choices read from the input
 // bytes, against a fresh main window per input. A broken invariant aborts.
+//
+// Build and run (a clang build of its own):
+//   cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
+//         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMQ_FUZZ=ON -DMQ_SANITIZE=ON -DMQ_BUILD_BENCH=OFF
+//   cmake --build build/fuzz --target fuzz_events
+//   build/fuzz/tests/fuzz_events WORK_DIR tests/fuzz/corpus -fork=6 -max_len=2048 \
+//         -rss_limit_mb=6000 -max_total_time=600
+// Replay only: build/fuzz/tests/fuzz_events tests/fuzz/corpus/*
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>

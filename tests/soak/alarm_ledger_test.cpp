@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -109,6 +110,9 @@ struct LedgerCase {
   int days;
   uint64_t seed;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const LedgerCase& c, std::ostream* os) { *os << c.name; }
 
 class AlarmLedger : public ::testing::TestWithParam<LedgerCase> {
  protected:

@@ -64,12 +64,12 @@ int RunEvents(const Options& o) {
   const soak::Stats& s = rig.stats();
   std::printf(
       "soak seed %llu events %llu seconds %.1f paints %llu boxes %llu max-alarms %llu "
-      "max-laps %llu findings %llu\n",
+      "max-laps %llu years %d-%d findings %llu\n",
       o.seed, static_cast<unsigned long long>(s.events), SecondsSince(start),
       static_cast<unsigned long long>(s.paints),
       static_cast<unsigned long long>(s.boxes + win32_testing::MessageBoxes().size()),
       static_cast<unsigned long long>(s.maxAlarms), static_cast<unsigned long long>(s.maxLaps),
-      findings);
+      s.minShownYear, s.maxShownYear, findings);
   return findings == 0 ? 0 : 1;
 }
 

@@ -265,6 +265,17 @@ void AlarmBurst(Env& e) {
   }
 }
 
+// Long runs of PREV or NEXT, so the month steps meet the year bounds.
+void MonthBurst(Env& e) {
+  ShowPage(e, Page::Calendar);
+  const bool back = Chance(e.src, 60);
+  const HitRegion* step = FindRegion(back ? Action::CalendarPrevMonth : Action::CalendarNextMonth);
+  if (step == nullptr) return;
+  const HitRegion copy = *step;
+  const int count = Chance(e.src, 3) ? 100000 : Between(e.src, 1, 6000);
+  for (int i = 0; i < count; ++i) SendClickOn(e.window, copy);
+}
+
 void BoxPolicy(Env& e) { wt::SetMessageBoxPolicy(static_cast<int>(e.src.Pick(7))); }
 
 struct EventKind {
@@ -285,6 +296,7 @@ constexpr EventKind Kinds[] = {
     {"dst-instant", DstInstant, 2},    {"tick-jump", TickJump, 3},
     {"zone-change", ZoneChange, 1},    {"lap-burst", LapBurst, 1},
     {"alarm-burst", AlarmBurst, 1},    {"box-policy", BoxPolicy, 3},
+    {"month-burst", MonthBurst, 1},
 };
 
 const EventKind& PickKind(Source& s) {
@@ -342,6 +354,8 @@ const char* Rig::Step(Source& source) {
   stats_.events++;
   stats_.maxAlarms = std::max<uint64_t>(stats_.maxAlarms, gApp.alarms.alarms.size());
   stats_.maxLaps = std::max<uint64_t>(stats_.maxLaps, gApp.stopwatch.laps.size());
+  stats_.minShownYear = std::min(stats_.minShownYear, gApp.calendar.shownYear);
+  stats_.maxShownYear = std::max(stats_.maxShownYear, gApp.calendar.shownYear);
   // The box records are the test's memory, not the program's: keep them short.
   if (wt::OpenMessageBoxes() == 0 && wt::MessageBoxes().size() > 256) {
     stats_.boxes += wt::MessageBoxes().size();

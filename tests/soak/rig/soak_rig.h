@@ -52,6 +52,8 @@ struct Stats {
   uint64_t boxes = 0;
   uint64_t maxAlarms = 0;
   uint64_t maxLaps = 0;
+  int32_t minShownYear = 9999;   // the calendar's range over the run
+  int32_t maxShownYear = 1601;
 };
 
 // The real main window, created fresh; one per process at a time.
