@@ -5,7 +5,7 @@
 // as well, since X11 without a window manager does not), show, hide,
 // minimise and restore; left button, wheel (120 per notch, positive away from
 // the user, flipped wheels honoured, horizontal-only events dropped), Enter,
-// Space, Escape, letters and digits as WM_KEYDOWN; close, resize, minimise
+// Space, Escape, letters and digits as WM_KEYDOWN and WM_KEYUP; close, resize, minimise
 // and restore events; SDL_QUIT as a close request to every window. A paint
 // draws straight into the window surface when its format is XRGB8888 and is
 // presented with SDL_UpdateWindowSurface; otherwise it draws into a shadow
@@ -352,6 +352,19 @@ void OnWindowEvent(const SDL_WindowEvent& e) {
   }
 }
 
+// lParam carries a repeat count of 1, bit 30 for a key that was already down
+// (an auto-repeat) and bit 31 for a release, as on Windows.
+void OnKey(const SDL_KeyboardEvent& key) {
+  HWND window = WindowOf(key.windowID);
+  const WPARAM virtualKey = VirtualKey(key.keysym.sym);
+  if (!window || !virtualKey) return;
+  if (key.type == SDL_KEYUP) {
+    PushMessage(window, WM_KEYUP, virtualKey, static_cast<LPARAM>(0xC0000001u));
+  } else {
+    PushMessage(window, WM_KEYDOWN, virtualKey, key.repeat ? 0x40000001 : 1);
+  }
+}
+
 void OnEvent(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT: RequestCloseAll(); break;
@@ -359,10 +372,7 @@ void OnEvent(const SDL_Event& e) {
     case SDL_MOUSEBUTTONUP: OnButton(e.button); break;
     case SDL_MOUSEWHEEL: OnWheel(e.wheel); break;
     case SDL_KEYDOWN:
-      if (HWND window = WindowOf(e.key.windowID); window && VirtualKey(e.key.keysym.sym)) {
-        PushMessage(window, WM_KEYDOWN, VirtualKey(e.key.keysym.sym), 1);
-      }
-      break;
+    case SDL_KEYUP: OnKey(e.key); break;
     case SDL_WINDOWEVENT: OnWindowEvent(e.window); break;
     default: break;
   }

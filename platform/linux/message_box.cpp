@@ -2,7 +2,7 @@
 //
 // Implements: MessageBoxW as our own small window (title = caption, an icon
 // for the MB_ICON* type, the text line by line, one OK button; Enter, Space
-// and Escape close it, so does a click on OK or the window's close button)
+// and Escape close it when released, so does a click on OK or the window's close button)
 // running its own message loop, drawn with the layer's own GDI calls. The
 // owner is disabled while the box is open, so its clicks, wheel and close
 // requests are dropped while its timers and paints go on; an owner that was
@@ -32,6 +32,7 @@ struct Box {
   UINT type = 0;
   RECT ok{};
   bool pressed = false;
+  WPARAM armedKey = 0;   // Enter, Space or Escape pressed while the box was open
   bool done = false;
 };
 
@@ -139,6 +140,10 @@ LRESULT OnPaint(HWND window, Box& box) {
   return 0;
 }
 
+constexpr LPARAM KeyWasDown = 0x40000000;   // lParam bit 30: an auto-repeat
+
+bool IsCloseKey(WPARAM key) { return key == VK_RETURN || key == VK_SPACE || key == VK_ESCAPE; }
+
 LRESULT CALLBACK BoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
     B().byWindow[window] = static_cast<Box*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
@@ -151,8 +156,14 @@ LRESULT CALLBACK BoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
   switch (message) {
     case WM_PAINT: return OnPaint(window, box);
     case WM_ERASEBKGND: return 1;
+    // A press arms the box and its release closes it, so a key still held
+    // from before the box appeared (the server replays it on focus) cannot
+    // close it unseen.
     case WM_KEYDOWN:
-      if (wParam == VK_RETURN || wParam == VK_SPACE || wParam == VK_ESCAPE) box.done = true;
+      if (IsCloseKey(wParam) && !(lParam & KeyWasDown)) box.armedKey = wParam;
+      return 0;
+    case WM_KEYUP:
+      if (IsCloseKey(wParam) && box.armedKey == wParam) box.done = true;
       return 0;
     case WM_LBUTTONDOWN:
       box.pressed = PtInRect(&box.ok, point);

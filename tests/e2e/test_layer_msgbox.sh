@@ -1,6 +1,7 @@
 # Message boxes on the SDL backend: Enter, Space, Escape and the OK button
 # close them; meanwhile the owner takes no clicks or wheel but keeps ticking;
-# SIGTERM still ends the program while a box is open.
+# a key still held from an earlier box does not close the next; SIGTERM
+# still ends the program while a box is open.
 source "$(dirname "$0")/lib.sh"
 
 TITLE="MarbelquistClock - Time Studio"
@@ -65,7 +66,19 @@ e2e_click "$owner" 70 70
 e2e_wait_line '^CLICK 70 70$'
 e2e_pass "the owner takes clicks again"
 
+# A key sent straight to the box leaves it held in the server, which replays
+# the press to the next window that takes the focus: that box must stay open.
 open_box 5
+xdotool key --window "$box" Return
+closed 5
+open_box 6
+sleep 1
+[[ "$(e2e_count '^BOX CLOSED')" == 5 ]] || e2e_fail "a key held from the last box closed the next one"
+e2e_key "$box" Return
+closed 6
+e2e_pass "a key still held from an earlier box does not close the next"
+
+open_box 7
 kill -TERM "$E2E_APP_PID"
 e2e_wait_exit
 [[ "$E2E_EXIT_CODE" == 0 ]] || e2e_fail "exit code $E2E_EXIT_CODE after SIGTERM inside a box"
