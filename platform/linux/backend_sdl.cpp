@@ -270,24 +270,6 @@ cairo_surface_t* FrameOf(Window& w) {
 }
 
 // ---- Events ------------------------------------------------------------------------------
-void PushMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  InputEvent e;
-  e.window = window;
-  e.message = message;
-  e.wParam = wParam;
-  e.lParam = lParam;
-  PushInput(e);
-}
-
-void PushKind(HWND window, InputKind kind, int width = 0, int height = 0) {
-  InputEvent e;
-  e.kind = kind;
-  e.window = window;
-  e.width = width;
-  e.height = height;
-  PushInput(e);
-}
-
 WPARAM VirtualKey(SDL_Keycode key) {
   if (key == SDLK_RETURN || key == SDLK_KP_ENTER) return VK_RETURN;
   if (key == SDLK_ESCAPE) return VK_ESCAPE;
@@ -301,7 +283,7 @@ void OnButton(const SDL_MouseButtonEvent& b) {
   HWND window = WindowOf(b.windowID);
   if (!window || b.button != SDL_BUTTON_LEFT || b.which == SDL_TOUCH_MOUSEID) return;
   const bool down = b.type == SDL_MOUSEBUTTONDOWN;
-  PushMessage(window, down ? WM_LBUTTONDOWN : WM_LBUTTONUP, down ? MK_LBUTTON : 0,
+  PushInputMessage(window, down ? WM_LBUTTONDOWN : WM_LBUTTONUP, down ? MK_LBUTTON : 0,
               MAKELPARAM(b.x, b.y));
 }
 
@@ -314,7 +296,7 @@ void OnWheel(const SDL_MouseWheelEvent& m) {
   SDL_GetWindowPosition(SDL_GetWindowFromID(m.windowID), &x, &y);
   const WPARAM buttons = (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) ? MK_LBUTTON : 0;
   // As on Windows, the wheel's point is in screen coordinates.
-  PushMessage(window, WM_MOUSEWHEEL, MAKEWPARAM(buttons, notches * WHEEL_DELTA),
+  PushInputMessage(window, WM_MOUSEWHEEL, MAKEWPARAM(buttons, notches * WHEEL_DELTA),
               MAKELPARAM(x + m.mouseX, y + m.mouseY));
 }
 
@@ -325,17 +307,17 @@ void OnResize(HWND window, int width, int height) {
   if (width < minWidth || height < minHeight) {   // no window manager enforced it
     SDL_SetWindowSize(Native(*w), std::max(width, minWidth), std::max(height, minHeight));
   }
-  PushKind(window, InputKind::Resize, std::max(width, minWidth), std::max(height, minHeight));
+  PushInputKind(window, InputKind::Resize, std::max(width, minWidth), std::max(height, minHeight));
 }
 
 void OnWindowEvent(const SDL_WindowEvent& e) {
   HWND window = WindowOf(e.windowID);
   if (!window) return;
   switch (e.event) {
-    case SDL_WINDOWEVENT_CLOSE: PushKind(window, InputKind::Close); break;
+    case SDL_WINDOWEVENT_CLOSE: PushInputKind(window, InputKind::Close); break;
     case SDL_WINDOWEVENT_SIZE_CHANGED: OnResize(window, e.data1, e.data2); break;
-    case SDL_WINDOWEVENT_MINIMIZED: PushKind(window, InputKind::Minimize); break;
-    case SDL_WINDOWEVENT_RESTORED: PushKind(window, InputKind::Restore); break;
+    case SDL_WINDOWEVENT_MINIMIZED: PushInputKind(window, InputKind::Minimize); break;
+    case SDL_WINDOWEVENT_RESTORED: PushInputKind(window, InputKind::Restore); break;
     case SDL_WINDOWEVENT_MOVED:
       if (Window* w = PeekWindowRecord(window)) {
         const LONG width = w->outer.right - w->outer.left, height = w->outer.bottom - w->outer.top;
@@ -359,9 +341,9 @@ void OnKey(const SDL_KeyboardEvent& key) {
   const WPARAM virtualKey = VirtualKey(key.keysym.sym);
   if (!window || !virtualKey) return;
   if (key.type == SDL_KEYUP) {
-    PushMessage(window, WM_KEYUP, virtualKey, static_cast<LPARAM>(0xC0000001u));
+    PushInputMessage(window, WM_KEYUP, virtualKey, static_cast<LPARAM>(0xC0000001u));
   } else {
-    PushMessage(window, WM_KEYDOWN, virtualKey, key.repeat ? 0x40000001 : 1);
+    PushInputMessage(window, WM_KEYDOWN, virtualKey, key.repeat ? 0x40000001 : 1);
   }
 }
 

@@ -120,6 +120,9 @@ void DestroyAllWindowsAndClasses();
 
 // ---- Queue (user_queue.cpp) -----------------------------------------------------------------
 void PushInput(const InputEvent& event);
+// The two shapes of input the backends and the injection seams queue.
+void PushInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+void PushInputKind(HWND window, InputKind kind, int width = 0, int height = 0);
 void DropMessagesFor(HWND window);
 void KillTimersOf(HWND window);
 bool HasTimers(HWND window);

@@ -187,6 +187,24 @@ std::optional<ULONGLONG> NextTimerDue() {
 // ---- Shared with the other parts -------------------------------------------------------
 void PushInput(const InputEvent& event) { Q().input.push_back(event); }
 
+void PushInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  InputEvent e;
+  e.window = window;
+  e.message = message;
+  e.wParam = wParam;
+  e.lParam = lParam;
+  PushInput(e);
+}
+
+void PushInputKind(HWND window, InputKind kind, int width, int height) {
+  InputEvent e;
+  e.kind = kind;
+  e.window = window;
+  e.width = width;
+  e.height = height;
+  PushInput(e);
+}
+
 void DropMessagesFor(HWND window) {
   auto& posted = Q().posted;
   posted.erase(std::remove_if(posted.begin(), posted.end(),

@@ -15,24 +15,6 @@ using namespace w32;
 
 namespace {
 
-void Push(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  InputEvent e;
-  e.window = window;
-  e.message = message;
-  e.wParam = wParam;
-  e.lParam = lParam;
-  PushInput(e);
-}
-
-void PushKind(HWND window, InputKind kind, int width = 0, int height = 0) {
-  InputEvent e;
-  e.kind = kind;
-  e.window = window;
-  e.width = width;
-  e.height = height;
-  PushInput(e);
-}
-
 cairo_surface_t* FlushedFrame(HWND window) {
   Window* w = PeekWindowRecord(window);
   cairo_surface_t* frame = w ? CurrentBackend().frameOf(*w) : nullptr;
@@ -46,27 +28,27 @@ namespace win32_testing {
 
 // ---- Input -----------------------------------------------------------------------------
 void InjectClick(HWND window, int x, int y) {
-  Push(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-  Push(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  PushInputMessage(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+  PushInputMessage(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
 }
 
 void InjectWheel(HWND window, int delta, int x, int y) {
   Window* w = PeekWindowRecord(window);
   const int left = w ? w->outer.left + kFrameLeft : 0, top = w ? w->outer.top + kFrameTop : 0;
-  Push(window, WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(left + x, top + y));
+  PushInputMessage(window, WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(left + x, top + y));
 }
 
 void InjectKey(HWND window, int virtualKey) {
-  Push(window, WM_KEYDOWN, static_cast<WPARAM>(virtualKey), 1);
-  Push(window, WM_KEYUP, static_cast<WPARAM>(virtualKey), static_cast<LPARAM>(0xC0000001));
+  PushInputMessage(window, WM_KEYDOWN, static_cast<WPARAM>(virtualKey), 1);
+  PushInputMessage(window, WM_KEYUP, static_cast<WPARAM>(virtualKey), static_cast<LPARAM>(0xC0000001));
 }
 
 void InjectResize(HWND window, int width, int height) {
-  PushKind(window, InputKind::Resize, width, height);
+  PushInputKind(window, InputKind::Resize, width, height);
 }
-void InjectMinimize(HWND window) { PushKind(window, InputKind::Minimize); }
-void InjectRestore(HWND window) { PushKind(window, InputKind::Restore); }
-void InjectClose(HWND window) { PushKind(window, InputKind::Close); }
+void InjectMinimize(HWND window) { PushInputKind(window, InputKind::Minimize); }
+void InjectRestore(HWND window) { PushInputKind(window, InputKind::Restore); }
+void InjectClose(HWND window) { PushInputKind(window, InputKind::Close); }
 
 // ---- Running --------------------------------------------------------------------------------
 int RunUntilIdle() {
