@@ -145,12 +145,7 @@ TEST_F(DashboardTest, LayoutThroughTheWindowAtClientSizes) {
   HWND window = OpenMainWindow();
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
-    wt::InjectResize(window, c.w, c.h);
-    wt::RunUntilIdle();
-    wt::StartDrawLog();
-    InvalidateRect(window, nullptr, FALSE);
-    wt::RunUntilIdle();
-    std::vector<wt::DrawOp> log = wt::TakeDrawLog();
+    std::vector<wt::DrawOp> log = RepaintAtSize(window, c.w, c.h);
     Texts t = JulyMorning;
     t.fillRight = FillRight(c.d, 196, 365);
     // The frame draws 23 elements before the page.

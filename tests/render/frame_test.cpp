@@ -75,12 +75,7 @@ TEST_F(FrameTest, WindowPaintsMatchTheFrameAtStartAndMinimumSize) {
   HWND window = OpenMainWindow();
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
-    wt::InjectResize(window, c.w, c.h);
-    wt::RunUntilIdle();
-    wt::StartDrawLog();
-    InvalidateRect(window, nullptr, FALSE);
-    wt::RunUntilIdle();
-    std::vector<wt::DrawOp> log = wt::TakeDrawLog();
+    std::vector<wt::DrawOp> log = RepaintAtSize(window, c.w, c.h);
     ExpectOpsAt(log, 0, FrameBeforeContent(c.w, c.h, 0));
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back().kind, wt::DrawKind::Blit);

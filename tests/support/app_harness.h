@@ -71,6 +71,16 @@ struct Canvas {
 };
 
 // ---- Expected draw-log entries --------------------------------------------------
+// Resizes the window's client area, then records one whole repaint of it.
+inline std::vector<wt::DrawOp> RepaintAtSize(HWND window, int w, int h) {
+  wt::InjectResize(window, w, h);
+  wt::RunUntilIdle();
+  wt::StartDrawLog();
+  InvalidateRect(window, nullptr, FALSE);
+  wt::RunUntilIdle();
+  return wt::TakeDrawLog();
+}
+
 inline wt::DrawOp Fill(RECT rect, COLORREF color) {
   wt::DrawOp op;
   op.kind = wt::DrawKind::Fill;
