@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/linux/internal.h"
 #include "platform/linux/testing.h"
 #include "platform/linux/user_internal.h"
 
@@ -62,7 +63,7 @@ void Regrow(Window& w) {
 }
 
 cairo_surface_t* BeginPaint(Window& w) { return w.frame; }
-void EndPaint(Window&) {}
+void EndPaint(Window& w) { ClearDamage(w.picture.get()); }
 bool Pump(int) { return false; }
 cairo_surface_t* FrameOf(Window& w) { return w.frame; }
 

@@ -9,7 +9,8 @@
 // and restore events; SDL_QUIT as a close request to every window. A paint
 // draws straight into the window surface when its format is XRGB8888 and is
 // presented with SDL_UpdateWindowSurface; otherwise it draws into a shadow
-// surface that is converted on present. On X11 waiting is one poll() on the
+// surface that is converted on present. Only the rectangles a paint changed
+// are presented. On X11 waiting is one poll() on the
 // display connection, and SDL pumps only when the server has written or a
 // quarter second has passed (SDL's own wait reads the connection a dozen
 // times per wake-up); elsewhere waiting is SDL_WaitEventTimeout.
@@ -215,20 +216,21 @@ void ApplyGeometry(Window& w) {
 cairo_surface_t* BeginPaint(Window& w) {
   SDL_Surface* surface = SDL_GetWindowSurface(Native(w));
   if (!surface) return nullptr;
+  // A new window surface (after creation or a resize) holds no picture yet.
+  if (SDL_GetWindowData(Native(w), "presented") != surface) ForgetPicture(w.picture.get());
   const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, surface->w);
   if (surface->format->format == SDL_PIXELFORMAT_RGB888 && surface->pitch >= stride &&
       surface->pitch % 4 == 0 && SDL_LockSurface(surface) == 0) {
-    cairo_surface_t* target = cairo_image_surface_create_for_data(
-        static_cast<unsigned char*>(surface->pixels), CAIRO_FORMAT_RGB24, surface->w, surface->h,
-        surface->pitch);
-    AttachPresentBand(target);
-    return target;
+    return cairo_image_surface_create_for_data(static_cast<unsigned char*>(surface->pixels),
+                                               CAIRO_FORMAT_RGB24, surface->w, surface->h,
+                                               surface->pitch);
   }
   // Another pixel format: draw into a shadow picture, converted on present.
   if (!w.frame || cairo_image_surface_get_width(w.frame) != surface->w ||
       cairo_image_surface_get_height(w.frame) != surface->h) {
     if (w.frame) cairo_surface_destroy(w.frame);
     w.frame = cairo_image_surface_create(CAIRO_FORMAT_RGB24, surface->w, surface->h);
+    ForgetPicture(w.picture.get());
   }
   return cairo_surface_reference(w.frame);
 }
@@ -243,21 +245,21 @@ void EndPaint(Window& w) {
   } else if (surface && SDL_MUSTLOCK(surface)) {
     SDL_UnlockSurface(surface);
   }
-  SDL_Rect changed{0, 0, surface ? surface->w : 0, surface ? surface->h : 0};
-  if (const PresentBand* band = PresentBandOf(w.paintSurface)) {
-    changed.y = band->top;
-    changed.h = band->bottom - band->top;
-  }
   if (w.paintSurface) cairo_surface_destroy(w.paintSurface);
+  std::vector<SDL_Rect> changed;
+  for (const RECT& r : Damage(w.picture.get())) {
+    changed.push_back({int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top)});
+  }
+  ClearDamage(w.picture.get());
   if (!surface) return;
-  // A new window surface (after creation or a resize) is sent whole once.
+  // A new window surface is sent whole once.
   if (SDL_GetWindowData(Native(w), "presented") != surface) {
     SDL_SetWindowData(Native(w), "presented", surface);
-    changed = {0, 0, surface->w, surface->h};
+    changed.assign(1, SDL_Rect{0, 0, surface->w, surface->h});
   }
-  if (changed.h <= 0) return;   // the picture did not change
+  if (changed.empty()) return;   // the picture did not change
   const long long start = Tracing() ? WallMicros() : 0;
-  SDL_UpdateWindowSurfaceRects(Native(w), &changed, 1);
+  SDL_UpdateWindowSurfaceRects(Native(w), changed.data(), int(changed.size()));
   if (Tracing() && !w.isMessageBox) {
     const long long end = WallMicros();
     Trace("present", end, end - start);
@@ -328,6 +330,7 @@ void OnWindowEvent(const SDL_WindowEvent& e) {
     case SDL_WINDOWEVENT_EXPOSED: {
       Window* w = PeekWindowRecord(window);
       if (w && !w->paintDc) SDL_UpdateWindowSurface(Native(*w));
+      if (w) ForgetPicture(w->picture.get());   // the next paint replays it all
       break;
     }
     default: break;

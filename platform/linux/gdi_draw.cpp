@@ -1,79 +1,57 @@
-// GDI drawing on cairo with Windows' pixel rules.
+// GDI drawing with Windows' pixel rules.
 //
 // Implements: FillRect, RoundRect, Ellipse, MoveToEx, LineTo and BitBlt
-// (SRCCOPY). Rectangles exclude their right and bottom edges; figures fill
-// with the selected brush and outline with the selected pen inside
+// (SRCCOPY). Each drawing call becomes an entry (gdi_record.cpp) that is
+// recorded on a memory bitmap or drawn at once on pixels, by DrawEntry.
+// Rectangles exclude their right and bottom edges; figures fill with the
+// selected brush and outline with the selected pen inside
 // (left, top, right - 1, bottom - 1); one-pixel outlines sit on pixel centres
 // so straight edges are crisp; wider pens have round caps and joins; a
 // one-pixel LineTo leaves its end point, a wider one ends in a round cap
 // centred on it, as GDI's geometric pens do; empty or inverted rectangles
 // draw nothing; curves and slanted lines are antialiased. On 32-bit image
-// surfaces fills, figures with 1-pixel or no pens, and straight 1-pixel lines
-// write pixels directly (gdi_figure.cpp); everything else goes through cairo.
+// surfaces fills, figures with 1-pixel or no pens, and lines write pixels
+// directly (gdi_figure.cpp); everything else goes through cairo.
 // Limits: figures and lines with a coordinate beyond +-4194304 are not drawn
 // (FALSE); BitBlt knows only SRCCOPY; no clipping regions, no mapping modes.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <cwchar>
 #include <utility>
 
 #include "platform/linux/gdi_internal.h"
 #include "platform/linux/internal.h"
 
-namespace w32 {
-namespace {
-cairo_user_data_key_t presentBandKey;
-void FreeBand(void* band) { delete static_cast<PresentBand*>(band); }
-}  // namespace
-
-void AttachPresentBand(cairo_surface_t* target) {
-  cairo_surface_set_user_data(target, &presentBandKey, new PresentBand{}, FreeBand);
-}
-
-PresentBand* PresentBandOf(cairo_surface_t* target) {
-  return target ? static_cast<PresentBand*>(cairo_surface_get_user_data(target, &presentBandKey))
-                : nullptr;
-}
-}  // namespace w32
-
 namespace w32::gdi {
 
-void MarkAllChanged(cairo_surface_t* target) {
-  if (PresentBand* band = PresentBandOf(target)) {
-    band->top = 0;
-    band->bottom = cairo_image_surface_get_height(target);
+bool WritablePixels(cairo_surface_t* s) {
+  if (!s || cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    return false;
   }
+  const cairo_format_t format = cairo_image_surface_get_format(s);
+  return format == CAIRO_FORMAT_RGB24 || format == CAIRO_FORMAT_ARGB32;
 }
 
-cairo_t* DcCairo(Dc& dc) {
-  if (dc.cr && cairo_status(dc.cr) != CAIRO_STATUS_SUCCESS) {
-    cairo_destroy(dc.cr);
-    dc.cr = nullptr;
-  }
-  SettleSurface(dc.target);
-  MarkAllChanged(dc.target);
-  if (!dc.cr) dc.cr = cairo_create(dc.target);
-  cairo_new_path(dc.cr);
-  return dc.cr;
+cairo_t* ClippedCairo(cairo_surface_t* s, RECT clip) {
+  cairo_t* cr = cairo_create(s);
+  cairo_rectangle(cr, clip.left, clip.top, double(clip.right) - clip.left,
+                  double(clip.bottom) - clip.top);
+  cairo_clip(cr);
+  return cr;
 }
 
 namespace {
 
 constexpr int kCoordinateLimit = 1 << 22;
 
-// The surface's size; not image surfaces report no bounds of their own.
-void SurfaceSize(cairo_surface_t* s, int* width, int* height) {
-  bool image = cairo_surface_get_type(s) == CAIRO_SURFACE_TYPE_IMAGE;
-  *width = image ? cairo_image_surface_get_width(s) : kCoordinateLimit;
-  *height = image ? cairo_image_surface_get_height(s) : kCoordinateLimit;
-}
-
 bool InRange(std::initializer_list<int> values) {
   return std::all_of(values.begin(), values.end(),
                      [](int v) { return v >= -kCoordinateLimit && v <= kCoordinateLimit; });
 }
+
+RECT Inflate(RECT r, int by) { return {r.left - by, r.top - by, r.right + by, r.bottom + by}; }
 
 win32_testing::DrawOp ShapeOp(win32_testing::DrawKind kind, HDC handle, const Dc& dc, RECT r,
                               bool withPen) {
@@ -115,62 +93,102 @@ void AddRoundRect(cairo_t* cr, double x0, double y0, double x1, double y1, doubl
   cairo_close_path(cr);
 }
 
-// Writes whole pixels of an image surface directly; false for other surfaces.
-bool FillPixels(cairo_surface_t* s, RECT r, COLORREF color) {
-  if (cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE) return false;
-  cairo_format_t format = cairo_image_surface_get_format(s);
-  if (format != CAIRO_FORMAT_RGB24 && format != CAIRO_FORMAT_ARGB32) return false;
-  r = {std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, cairo_image_surface_get_width(s)),
-       std::min(r.bottom, cairo_image_surface_get_height(s))};
-  if (r.right <= r.left || r.bottom <= r.top) return true;
-  cairo_surface_flush(s);
-  static_assert(sizeof(wchar_t) == sizeof(uint32_t));   // glibc's fastest 32-bit fill
-  wchar_t pixel = wchar_t(0xFF000000u | (GetRValue(color) << 16) | (GetGValue(color) << 8) |
-                          GetBValue(color));
-  unsigned char* data = cairo_image_surface_get_data(s);
-  int stride = cairo_image_surface_get_stride(s);
-  for (LONG y = r.top; y < r.bottom; ++y) {
-    wchar_t* row = reinterpret_cast<wchar_t*>(data + size_t(y) * stride);
-    std::wmemset(row + r.left, pixel, size_t(r.right - r.left));
-  }
-  cairo_surface_mark_dirty_rectangle(s, r.left, r.top, r.right - r.left, r.bottom - r.top);
-  return true;
-}
-
-void FillBox(cairo_t* cr, RECT r, COLORREF color) {
-  if (FillPixels(cairo_get_target(cr), r, color)) return;
+void FillBox(cairo_surface_t* s, RECT clip, RECT r, COLORREF color) {
+  if (RasterBox(s, clip, r, color)) return;
+  cairo_t* cr = ClippedCairo(s, clip);
   SetSourceColor(cr, color);
-  cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+  cairo_rectangle(cr, r.left, r.top, double(r.right) - r.left, double(r.bottom) - r.top);
   cairo_fill(cr);
+  cairo_destroy(cr);
 }
 
 // Fills and outlines a rounded rectangle (an ellipse when the corners are the
 // whole box). Without a pen the fill covers the box; with one the path runs
 // through the centres of the outermost pixels, so a 1-pixel pen lands exactly
 // on them.
-void DrawFigure(Dc& dc, RECT r, int cornerWidth, int cornerHeight) {
-  if (RasterFigure(dc, r, cornerWidth, cornerHeight)) return;
-  const Pen& pen = DcPen(dc);
-  const Brush& brush = DcBrush(dc);
-  cairo_t* cr = DcCairo(dc);
-  if (!pen.null && (r.right - r.left < 2 || r.bottom - r.top < 2)) {
-    FillBox(cr, r, pen.color);   // too thin to have an inside
+void DrawFigure(cairo_surface_t* s, RECT clip, const Entry& e) {
+  if (RasterFigure(s, clip, e)) return;
+  const RECT r = e.rect;
+  if (e.outlined && (r.right - r.left < 2 || r.bottom - r.top < 2)) {
+    FillBox(s, clip, r, e.penColor);   // too thin to have an inside
     return;
   }
-  double inset = pen.null ? 0 : 0.5;
+  cairo_t* cr = ClippedCairo(s, clip);
+  double inset = e.outlined ? 0.5 : 0;
   AddRoundRect(cr, r.left + inset, r.top + inset, r.right - inset, r.bottom - inset,
-               cornerWidth / 2.0, cornerHeight / 2.0);
-  if (!brush.null) {
-    SetSourceColor(cr, brush.color);
+               e.cornerWidth / 2.0, e.cornerHeight / 2.0);
+  if (e.filled) {
+    SetSourceColor(cr, e.brushColor);
     cairo_fill_preserve(cr);
   }
-  if (!pen.null) {
-    SetSourceColor(cr, pen.color);
-    cairo_set_line_width(cr, pen.width);
-    cairo_set_line_join(cr, pen.width > 1 ? CAIRO_LINE_JOIN_ROUND : CAIRO_LINE_JOIN_MITER);
-    cairo_stroke_preserve(cr);
+  if (e.outlined) {
+    SetSourceColor(cr, e.penColor);
+    cairo_set_line_width(cr, e.penWidth);
+    cairo_set_line_join(cr, e.penWidth > 1 ? CAIRO_LINE_JOIN_ROUND : CAIRO_LINE_JOIN_MITER);
+    cairo_stroke(cr);
   }
-  cairo_new_path(cr);
+  cairo_destroy(cr);
+}
+
+// A 1-pixel line along a row or column is a box of whole pixels: the first
+// point's included, the last's not.
+RECT StraightRun(POINT from, POINT to) {
+  if (from.y == to.y) {
+    return from.x <= to.x ? RECT{from.x, from.y, to.x, from.y + 1}
+                          : RECT{to.x + 1, from.y, from.x + 1, from.y + 1};
+  }
+  return from.y <= to.y ? RECT{from.x, from.y, from.x + 1, to.y}
+                        : RECT{from.x, to.y + 1, from.x + 1, from.y + 1};
+}
+
+bool Straight(POINT from, POINT to) { return from.x == to.x || from.y == to.y; }
+
+void StrokeWithCairo(cairo_surface_t* s, RECT clip, double x0, double y0, double x1, double y1,
+                     int width, bool round, COLORREF color) {
+  cairo_t* cr = ClippedCairo(s, clip);
+  SetSourceColor(cr, color);
+  cairo_set_line_width(cr, width);
+  cairo_set_line_cap(cr, round ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  cairo_move_to(cr, x0, y0);
+  cairo_line_to(cr, x1, y1);
+  cairo_stroke(cr);
+  cairo_destroy(cr);
+}
+
+void DrawLine(cairo_surface_t* s, RECT clip, const Entry& e) {
+  const POINT from{e.rect.left, e.rect.top}, to{e.rect.right, e.rect.bottom};
+  if (e.penWidth == 1 && Straight(from, to)) {
+    RECT run = StraightRun(from, to);
+    if (!Empty(run)) FillBox(s, clip, run, e.penColor);
+    return;
+  }
+  if (e.penWidth == 1) {
+    // Pull both ends back half a pixel along the line: the first pixel is
+    // covered, the last is not.
+    double dx = to.x - from.x, dy = to.y - from.y, length = std::hypot(dx, dy);
+    if (length == 0) return;
+    double ux = 0.5 * dx / length, uy = 0.5 * dy / length;
+    double x0 = from.x + 0.5 - ux, y0 = from.y + 0.5 - uy, x1 = to.x + 0.5 - ux, y1 = to.y + 0.5 - uy;
+    if (!RasterLine(s, clip, x0, y0, x1, y1, 1, false, e.penColor)) {
+      StrokeWithCairo(s, clip, x0, y0, x1, y1, 1, false, e.penColor);
+    }
+    return;
+  }
+  double centre = e.penWidth % 2 ? 0.5 : 0;
+  double x0 = from.x + centre, y0 = from.y + centre, x1 = to.x + centre, y1 = to.y + centre;
+  if (!RasterLine(s, clip, x0, y0, x1, y1, e.penWidth, true, e.penColor)) {
+    StrokeWithCairo(s, clip, x0, y0, x1, y1, e.penWidth, true, e.penColor);
+  }
+}
+
+// Every pixel a line may touch: its run, or its ends' box widened by the pen
+// and a pixel of antialiasing.
+RECT LineBox(POINT from, POINT to, int width) {
+  if (width == 1 && Straight(from, to)) return StraightRun(from, to);
+  RECT ends{std::min(from.x, to.x), std::min(from.y, to.y), std::max(from.x, to.x),
+            std::max(from.y, to.y)};
+  return Inflate(ends, width / 2 + 2);
 }
 
 BOOL Figure(HDC handle, win32_testing::DrawKind kind, RECT r, int cornerWidth,
@@ -186,57 +204,23 @@ BOOL Figure(HDC handle, win32_testing::DrawKind kind, RECT r, int cornerWidth,
     LogOp(op);
   }
   if (!InRange({r.left, r.top, r.right, r.bottom})) return FALSE;
-  if (r.right <= r.left || r.bottom <= r.top) return TRUE;
-  DrawFigure(*dc, r, std::max(cornerWidth, 0), std::max(cornerHeight, 0));
+  const Pen& pen = DcPen(*dc);
+  const Brush& brush = DcBrush(*dc);
+  if (Empty(r) || (pen.null && brush.null)) return TRUE;
+  Entry e;
+  e.op = Op::Figure;
+  e.rect = r;
+  e.cornerWidth = std::max(cornerWidth, 0);
+  e.cornerHeight = std::max(cornerHeight, 0);
+  e.filled = !brush.null;
+  e.brushColor = e.filled ? brush.color : 0;
+  e.outlined = !pen.null;
+  e.penWidth = e.outlined ? pen.width : 0;
+  e.penColor = e.outlined ? pen.color : 0;
+  // A wide pen's stroke is centred on the path half a pixel inside the box.
+  e.box = e.penWidth > 1 ? Inflate(r, e.penWidth / 2 + 1) : r;
+  Submit(*dc, std::move(e));
   return TRUE;
-}
-
-// A 1-pixel line along a row or column is a box of whole pixels: the first
-// point's included, the last's not.
-RECT StraightRun(POINT from, POINT to) {
-  if (from.y == to.y) {
-    return from.x <= to.x ? RECT{from.x, from.y, to.x, from.y + 1}
-                          : RECT{to.x + 1, from.y, from.x + 1, from.y + 1};
-  }
-  return from.y <= to.y ? RECT{from.x, from.y, from.x + 1, to.y}
-                        : RECT{from.x, to.y + 1, from.x + 1, from.y + 1};
-}
-
-void StrokeLine(Dc& dc, POINT from, POINT to) {
-  const Pen& pen = DcPen(dc);
-  cairo_t* cr = DcCairo(dc);
-  if (pen.width == 1 && (from.x == to.x || from.y == to.y)) {
-    RECT run = StraightRun(from, to);
-    if (run.right > run.left && run.bottom > run.top) FillBox(cr, run, pen.color);
-    return;
-  }
-  SetSourceColor(cr, pen.color);
-  cairo_set_line_width(cr, pen.width);
-  if (pen.width == 1) {
-    // Pull both ends back half a pixel along the line: the first pixel is
-    // covered, the last is not.
-    double dx = to.x - from.x, dy = to.y - from.y, length = std::hypot(dx, dy);
-    if (length == 0) return;
-    double ux = 0.5 * dx / length, uy = 0.5 * dy / length;
-    if (RasterLine(dc, from.x + 0.5 - ux, from.y + 0.5 - uy, to.x + 0.5 - ux, to.y + 0.5 - uy, 1,
-                   false, pen.color)) {
-      return;
-    }
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-    cairo_move_to(cr, from.x + 0.5 - ux, from.y + 0.5 - uy);
-    cairo_line_to(cr, to.x + 0.5 - ux, to.y + 0.5 - uy);
-  } else {
-    double centre = pen.width % 2 ? 0.5 : 0;
-    if (RasterLine(dc, from.x + centre, from.y + centre, to.x + centre, to.y + centre, pen.width,
-                   true, pen.color)) {
-      return;
-    }
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_move_to(cr, from.x + centre, from.y + centre);
-    cairo_line_to(cr, to.x + centre, to.y + centre);
-  }
-  cairo_stroke(cr);
 }
 
 // ---- BitBlt ---------------------------------------------------------------------------
@@ -245,30 +229,22 @@ struct Span {
 };
 
 // Trims a copy to the parts that lie inside both surfaces.
-bool ClipSpan(Span& s, int destWidth, int destHeight, int srcWidth, int srcHeight) {
+bool ClipSpan(Span& s, RECT dest, RECT src) {
   int64_t shiftX = std::max({int64_t{0}, -s.dx, -s.sx});
   int64_t shiftY = std::max({int64_t{0}, -s.dy, -s.sy});
   s.dx += shiftX, s.sx += shiftX, s.width -= shiftX;
   s.dy += shiftY, s.sy += shiftY, s.height -= shiftY;
-  s.width = std::min({s.width, destWidth - s.dx, srcWidth - s.sx});
-  s.height = std::min({s.height, destHeight - s.dy, srcHeight - s.sy});
+  s.width = std::min({s.width, dest.right - s.dx, src.right - s.sx});
+  s.height = std::min({s.height, dest.bottom - s.dy, src.bottom - s.sy});
   return s.width > 0 && s.height > 0;
 }
 
 bool SameImageFormat(cairo_surface_t* a, cairo_surface_t* b) {
-  return cairo_surface_get_type(a) == CAIRO_SURFACE_TYPE_IMAGE &&
-         cairo_surface_get_type(b) == CAIRO_SURFACE_TYPE_IMAGE &&
-         cairo_image_surface_get_format(a) == cairo_image_surface_get_format(b) &&
-         (cairo_image_surface_get_format(a) == CAIRO_FORMAT_RGB24 ||
-          cairo_image_surface_get_format(a) == CAIRO_FORMAT_ARGB32);
+  return WritablePixels(a) && WritablePixels(b) &&
+         cairo_image_surface_get_format(a) == cairo_image_surface_get_format(b);
 }
 
 void CopyRows(cairo_surface_t* dest, cairo_surface_t* src, const Span& s) {
-  SettleSurface(src);
-  const bool whole = s.dx == 0 && s.dy == 0 && s.width == cairo_image_surface_get_width(dest) &&
-                     s.height == cairo_image_surface_get_height(dest) && dest != src;
-  if (whole) SkipPendingClear(dest);
-  SettleSurface(dest);
   cairo_surface_flush(src);
   cairo_surface_flush(dest);
   const int bpp = 4;
@@ -276,37 +252,34 @@ void CopyRows(cairo_surface_t* dest, cairo_surface_t* src, const Span& s) {
   unsigned char* from = cairo_image_surface_get_data(src);
   int ds = cairo_image_surface_get_stride(dest), ss = cairo_image_surface_get_stride(src);
   bool upward = dest == src && s.dy > s.sy;   // overlapping copy downwards: go from the bottom
-  PresentBand* band = dest == src ? nullptr : PresentBandOf(dest);
-  if (dest == src) MarkAllChanged(dest);
   for (int64_t i = 0; i < s.height; ++i) {
     int64_t row = upward ? s.height - 1 - i : i;
-    unsigned char* to = d + (s.dy + row) * ds + s.dx * bpp;
-    const unsigned char* source = from + (s.sy + row) * ss + s.sx * bpp;
-    if (band) {
-      // Onto a window: only rows that differ are copied and presented.
-      if (std::memcmp(to, source, s.width * bpp) == 0) continue;
-      const int y = int(s.dy + row);
-      if (band->bottom == band->top) band->top = y, band->bottom = y + 1;
-      band->top = std::min(band->top, y);
-      band->bottom = std::max(band->bottom, y + 1);
-    }
-    std::memmove(to, source, s.width * bpp);
+    std::memmove(d + (s.dy + row) * ds + s.dx * bpp, from + (s.sy + row) * ss + s.sx * bpp,
+                 s.width * bpp);
   }
   cairo_surface_mark_dirty_rectangle(dest, s.dx, s.dy, s.width, s.height);
 }
 
-void PaintRows(Dc& dest, cairo_surface_t* src, const Span& s) {
-  SettleSurface(src);
-  cairo_t* cr = DcCairo(dest);
-  cairo_save(cr);
+void PaintRows(cairo_surface_t* dest, cairo_surface_t* src, const Span& s) {
+  cairo_t* cr = cairo_create(dest);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_set_source_surface(cr, src, s.dx - s.sx, s.dy - s.sy);
   cairo_rectangle(cr, s.dx, s.dy, s.width, s.height);
   cairo_fill(cr);
-  cairo_restore(cr);
+  cairo_destroy(cr);
 }
 
 }  // namespace
+
+void DrawEntry(cairo_surface_t* s, RECT clip, const Entry& e, const WCHAR* text) {
+  switch (e.op) {
+    case Op::Fill: FillBox(s, clip, e.rect, e.brushColor); return;
+    case Op::Figure: DrawFigure(s, clip, e); return;
+    case Op::Line: DrawLine(s, clip, e); return;
+    case Op::Text: DrawTextEntry(s, clip, e, text); return;
+  }
+}
+
 }  // namespace w32::gdi
 
 using namespace w32::gdi;
@@ -315,24 +288,19 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
   Dc* d = LookupDc(dc);
   Object* b = Lookup(brush, Kind::Brush);
   if (!d || !b || !rect) return 0;
-  RECT r = *rect;
   if (DrawLogOn()) {
-    win32_testing::DrawOp op = ShapeOp(win32_testing::DrawKind::Fill, dc, *d, r, false);
+    win32_testing::DrawOp op = ShapeOp(win32_testing::DrawKind::Fill, dc, *d, *rect, false);
     op.filled = !b->brush.null;
     op.fill = b->brush.color;
     LogOp(op);
   }
-  if (r.right <= r.left || r.bottom <= r.top || b->brush.null) return 1;
-  int width = 0, height = 0;
-  SurfaceSize(d->target, &width, &height);
-  r = {std::max(r.left, -1), std::max(r.top, -1), std::min(r.right, width + 1),
-       std::min(r.bottom, height + 1)};
-  if (r.left <= 0 && r.top <= 0 && r.right >= width && r.bottom >= height) {
-    SkipPendingClear(d->target);   // every pixel is about to be painted
-  }
-  if (r.right > r.left && r.bottom > r.top && !RasterBox(*d, r, b->brush.color)) {
-    FillBox(DcCairo(*d), r, b->brush.color);
-  }
+  if (b->brush.null) return 1;
+  Entry e;
+  e.op = Op::Fill;
+  e.rect = e.box = Intersect(*rect, DcBounds(*d));
+  e.filled = true;
+  e.brushColor = b->brush.color;
+  if (!Empty(e.rect)) Submit(*d, std::move(e));
   return 1;
 }
 
@@ -372,7 +340,15 @@ BOOL LineTo(HDC dc, int x, int y) {
     LogOp(op);
   }
   if (!InRange({from.x, from.y, x, y})) return FALSE;
-  if (!pen.null) StrokeLine(*d, from, {x, y});
+  if (pen.null) return TRUE;
+  Entry e;
+  e.op = Op::Line;
+  e.rect = {from.x, from.y, x, y};
+  e.outlined = true;
+  e.penWidth = pen.width;
+  e.penColor = pen.color;
+  e.box = LineBox(from, {x, y}, pen.width);
+  Submit(*d, std::move(e));
   return TRUE;
 }
 
@@ -390,14 +366,21 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, i
     LogOp(op);
   }
   Span span{x, y, sx, sy, width, height};
-  int dw = 0, dh = 0, sw = 0, sh = 0;
-  SurfaceSize(d->target, &dw, &dh);
-  SurfaceSize(s->target, &sw, &sh);
-  if (!ClipSpan(span, dw, dh, sw, sh)) return TRUE;
+  if (!ClipSpan(span, DcBounds(*d), DcBounds(*s))) return TRUE;
+  MaterializeDc(*d);   // drawn on other than by its recording from here on
+  const RECT area{LONG(span.dx), LONG(span.dy), LONG(span.dx + span.width),
+                  LONG(span.dy + span.height)};
+  if (const Recording* r = DcRecording(*s);
+      r && span.dx == span.sx && span.dy == span.sy && BlitRecording(*d, *r, area)) {
+    return TRUE;
+  }
+  MaterializeDc(*s);
+  if (!d->target || !s->target) return TRUE;
   if (SameImageFormat(d->target, s->target)) {
     CopyRows(d->target, s->target, span);
   } else {
-    PaintRows(*d, s->target, span);
+    PaintRows(d->target, s->target, span);
   }
+  NoteDirectDrawing(*d, area);
   return TRUE;
 }

@@ -7,8 +7,10 @@
 // band between that shape and the same shape one pixel inside it, so straight
 // edges are whole pixels. Lines of any width with flat or round ends.
 // Coverage is exact across each row and sampled on 8 sub-rows.
-// Limits: RGB24 and ARGB32 image surfaces only, figure pens of one pixel or
-// none; anything else is left to cairo (the caller's fallback).
+// Wider figure pens are the band between the path through the outermost
+// pixels' centres grown and shrunk by half the pen.
+// Limits: RGB24 and ARGB32 image surfaces only; anything else is left to
+// cairo (the caller's fallback).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -74,8 +76,8 @@ RowCover Cover(const Shape& s, int row) {
   if (row >= s.y0 + s.ry && row + 1 <= s.y1 - s.ry && s.x1 > s.x0) {   // between the corners
     std::fill(c.a, c.a + kSubRows, s.x0);
     std::fill(c.b, c.b + kSubRows, s.x1);
-    c.anyLo = c.fullLo = int(std::floor(s.x0));
-    c.anyHi = c.fullHi = int(std::floor(s.x1));
+    c.anyLo = int(std::floor(s.x0)), c.fullLo = int(std::ceil(s.x0));
+    c.anyHi = int(std::ceil(s.x1)), c.fullHi = int(std::floor(s.x1));
     return c;
   }
   for (int i = 0; i < kSubRows; ++i) Span(s, row + (i + 0.5) / kSubRows, &c.a[i], &c.b[i]);
@@ -135,10 +137,6 @@ double Coverage(const RowCover& c, int x) {
 
 bool Inside(int x, int lo, int hi) { return x >= lo && x < hi; }
 
-uint32_t Pixel(COLORREF c) {
-  return 0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
-}
-
 // background * (1 - outer) + pen * (outer - inner) + fill * inner, per channel,
 // with the weights in 256ths.
 uint32_t Blend(uint32_t background, uint32_t pen, uint32_t fill, double outer, double inner) {
@@ -176,8 +174,12 @@ struct Plan {
 
 // Splits a row where any of the four runs starts or ends; inside a piece
 // every pixel is alike: all fill, all pen, or edge pixels blended one by one.
-Plan MakePlan(int width, const RowCover& outer, const RowCover& inner, const Paint& p) {
-  int lo = std::max(outer.anyLo, 0), hi = std::min(outer.anyHi, width);
+// Only pixels in [clipLo, clipHi) are planned; a piece cut short by the clip
+// keeps its kind, since every pixel inside a piece is alike.
+Plan MakePlan(int clipLo, int clipHi, const RowCover& outer, const RowCover& inner,
+              const Paint& p) {
+  int lo = std::max(outer.anyLo, clipLo), hi = std::min(outer.anyHi, clipHi);
+  if (hi < lo) hi = lo;
   // In the order nested shapes give them, so the sort rarely moves anything.
   int cuts[] = {lo, outer.fullLo, inner.anyLo, inner.fullLo, inner.fullHi, inner.anyHi,
                 outer.fullHi, hi};
@@ -220,28 +222,39 @@ bool Straight(const Shape& s, int row) {
   return row >= s.y0 + s.ry && row + 1 <= s.y1 - s.ry;
 }
 
+// Rows and columns that lie in the clip and in the surface.
+RECT Limits(cairo_surface_t* s, RECT clip) { return Intersect(clip, SurfaceBounds(s)); }
+
 }  // namespace
 
-bool RasterFigure(Dc& dc, RECT r, int cornerWidth, int cornerHeight) {
-  const Pen& pen = DcPen(dc);
-  const Brush& brush = DcBrush(dc);
-  cairo_surface_t* s = dc.target;
-  if (cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE || (!pen.null && pen.width != 1)) {
-    return false;
+bool RasterFigure(cairo_surface_t* s, RECT clip, const Entry& e) {
+  if (!WritablePixels(s)) return false;
+  if (!e.outlined && !e.filled) return true;
+  const RECT r = e.rect;
+  Shape outer = MakeShape(r.left, r.top, r.right, r.bottom, e.cornerWidth / 2.0,
+                          e.cornerHeight / 2.0);
+  Shape inner = outer;
+  if (e.outlined && e.penWidth == 1) {
+    inner = MakeShape(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1, outer.rx - 1, outer.ry - 1);
+  } else if (e.outlined) {
+    // A wide pen is centred on the path through the outermost pixels' centres
+    // and has round joins: the band between the path grown and shrunk by half
+    // the pen.
+    const double half = e.penWidth / 2.0;
+    const Shape path = MakeShape(r.left + 0.5, r.top + 0.5, r.right - 0.5, r.bottom - 0.5,
+                                 e.cornerWidth / 2.0, e.cornerHeight / 2.0);
+    outer = MakeShape(path.x0 - half, path.y0 - half, path.x1 + half, path.y1 + half,
+                      path.rx + half, path.ry + half);
+    inner = MakeShape(path.x0 + half, path.y0 + half, path.x1 - half, path.y1 - half,
+                      path.rx - half, path.ry - half);
   }
-  cairo_format_t format = cairo_image_surface_get_format(s);
-  if (format != CAIRO_FORMAT_RGB24 && format != CAIRO_FORMAT_ARGB32) return false;
-  if (pen.null && brush.null) return true;
-  Shape outer = MakeShape(r.left, r.top, r.right, r.bottom, cornerWidth / 2.0, cornerHeight / 2.0);
-  Shape inner = pen.null ? outer
-                         : MakeShape(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1,
-                                     outer.rx - 1, outer.ry - 1);
-  Paint paint{!brush.null, Pixel(brush.color), Pixel(pen.color)};
-  int width = cairo_image_surface_get_width(s), height = cairo_image_surface_get_height(s);
-  int top = std::max(int(r.top), 0), bottom = std::min(int(r.bottom), height);
-  if (top >= bottom || r.right <= 0 || r.left >= width) return true;
-  SettleSurface(s);
-  MarkAllChanged(s);
+  Paint paint{e.filled, PixelOf(e.brushColor), PixelOf(e.penColor)};
+  const RECT limits = Limits(s, clip);
+  const RECT extent{LONG(std::floor(outer.x0)), LONG(std::floor(outer.y0)), LONG(std::ceil(outer.x1)),
+                    LONG(std::ceil(outer.y1))};
+  int top = std::max(int(extent.top), int(limits.top));
+  int bottom = std::min(int(extent.bottom), int(limits.bottom));
+  if (top >= bottom || extent.right <= limits.left || extent.left >= limits.right) return true;
   cairo_surface_flush(s);
   unsigned char* data = cairo_image_surface_get_data(s);
   int stride = cairo_image_surface_get_stride(s);
@@ -253,55 +266,52 @@ bool RasterFigure(Dc& dc, RECT r, int cornerWidth, int cornerHeight) {
     if (Straight(outer, y) && Straight(inner, y)) {
       if (!planned) {
         straightOuter = Cover(outer, y), straightInner = Cover(inner, y);
-        straight = MakePlan(width, straightOuter, straightInner, paint);
+        straight = MakePlan(limits.left, limits.right, straightOuter, straightInner, paint);
         planned = true;
       }
       DrawRow(row, straight, straightOuter, straightInner, paint);
       continue;
     }
     RowCover o = Cover(outer, y);
-    if (pen.null) {   // one shape: the fill's own edge
-      DrawRow(row, MakePlan(width, o, o, paint), o, o, paint);
+    if (!e.outlined) {   // one shape: the fill's own edge
+      DrawRow(row, MakePlan(limits.left, limits.right, o, o, paint), o, o, paint);
       continue;
     }
     RowCover i = Cover(inner, y);
-    DrawRow(row, MakePlan(width, o, i, paint), o, i, paint);
+    DrawRow(row, MakePlan(limits.left, limits.right, o, i, paint), o, i, paint);
   }
-  int left = std::max(int(r.left), 0), right = std::min(int(r.right), width);
+  int left = std::max(int(extent.left), int(limits.left));
+  int right = std::min(int(extent.right), int(limits.right));
   cairo_surface_mark_dirty_rectangle(s, left, top, right - left, bottom - top);
   return true;
 }
 
-bool RasterLine(Dc& dc, double x0, double y0, double x1, double y1, double width, bool round,
-                COLORREF color) {
-  cairo_surface_t* s = dc.target;
-  if (cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE) return false;
-  cairo_format_t format = cairo_image_surface_get_format(s);
-  if (format != CAIRO_FORMAT_RGB24 && format != CAIRO_FORMAT_ARGB32) return false;
+bool RasterLine(cairo_surface_t* s, RECT clip, double x0, double y0, double x1, double y1,
+                double width, bool round, COLORREF color) {
+  if (!WritablePixels(s)) return false;
   Stroke stroke = MakeStroke(x0, y0, x1, y1, width / 2, round);
-  int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
-  int top = int(std::max(std::floor(std::min(y0, y1) - stroke.half), 0.0));
-  int bottom = int(std::min(std::ceil(std::max(y0, y1) + stroke.half), double(h)));
-  if (top >= bottom) return true;
-  SettleSurface(s);
-  MarkAllChanged(s);
+  const RECT limits = Limits(s, clip);
+  int top = int(std::max(std::floor(std::min(y0, y1) - stroke.half), double(limits.top)));
+  int bottom = int(std::min(std::ceil(std::max(y0, y1) + stroke.half), double(limits.bottom)));
+  if (top >= bottom || limits.left >= limits.right) return true;
   cairo_surface_flush(s);
   unsigned char* data = cairo_image_surface_get_data(s);
   int stride = cairo_image_surface_get_stride(s);
-  Paint paint{false, 0, Pixel(color)};
+  Paint paint{false, 0, PixelOf(color)};
   RowCover none;
   std::fill(none.a, none.a + kSubRows, 1.0);
   std::fill(none.b, none.b + kSubRows, 0.0);
   none.anyLo = none.anyHi = none.fullLo = none.fullHi = 0;
-  int left = w, right = 0;
+  int left = limits.right, right = limits.left;
   for (int y = top; y < bottom; ++y) {
     RowCover c;
     for (int i = 0; i < kSubRows; ++i) StrokeSpan(stroke, y + (i + 0.5) / kSubRows, &c.a[i], &c.b[i]);
     Summarise(c);
     if (c.anyLo >= c.anyHi) continue;
-    left = std::min(left, std::max(c.anyLo, 0)), right = std::max(right, std::min(c.anyHi, w));
+    left = std::min(left, std::max(c.anyLo, int(limits.left)));
+    right = std::max(right, std::min(c.anyHi, int(limits.right)));
     uint32_t* row = reinterpret_cast<uint32_t*>(data + size_t(y) * stride);
-    DrawRow(row, MakePlan(w, c, none, paint), c, none, paint);
+    DrawRow(row, MakePlan(limits.left, limits.right, c, none, paint), c, none, paint);
   }
   if (left < right) cairo_surface_mark_dirty_rectangle(s, left, top, right - left, bottom - top);
   return true;

@@ -1,15 +1,20 @@
-// What the GDI files (gdi_*.cpp) share: the object records behind the handles.
+// What the GDI files (gdi_*.cpp) share: the object records behind the
+// handles, the recorded drawing and the rasterisers that replay it.
 //
 // Implements: one table of type-tagged, generation-checked slots, so a null,
-// deleted, reused or wrong-type handle is recognised and never dereferenced.
+// deleted, reused or wrong-type handle is recognised and never dereferenced;
+// drawing entries that hold everything that decides their pixels.
 // Limits: one thread; a 64-bit handle encodes slot, type and generation.
 #pragma once
 
 #include <cairo.h>
 #include <pango/pango.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/linux/testing.h"
 #include "platform/linux/win32_api.h"
@@ -17,6 +22,22 @@
 namespace w32::gdi {
 
 enum class Kind : uint8_t { Free, Brush, Pen, Font, Bitmap, Dc };
+
+// ---- Fonts ------------------------------------------------------------------------
+// One face per set of attributes, shared by every font made with them and by
+// the recorded text drawn in it, so a recording outlives the font's handle.
+struct FontFace {
+  PangoFontDescription* description = nullptr;
+  int emSize = 0;             // em height in pixels
+  int weight = 400;
+  bool italic = false;
+  bool underline = false;
+  bool strikeOut = false;
+  std::string family;
+  uint64_t id = 0;            // never reused: keys the layout cache
+  ~FontFace();
+};
+using FaceRef = std::shared_ptr<const FontFace>;
 
 // ---- Records --------------------------------------------------------------------
 struct Brush {
@@ -31,22 +52,24 @@ struct Pen {
 };
 
 struct Font {
-  PangoFontDescription* description = nullptr;
-  int emSize = 0;             // em height in pixels
-  int weight = 400;
-  bool underline = false;
-  bool strikeOut = false;
-  uint64_t serial = 0;        // never reused: keys the layout cache
+  FaceRef face;
 };
 
+struct Recording;
+
 struct Bitmap {
-  cairo_surface_t* surface = nullptr;   // RGB24 image surface, owned
+  int width = 0;
+  int height = 0;
+  cairo_surface_t* surface = nullptr;     // RGB24 pixels, owned; null while recorded
+  std::unique_ptr<Recording> recording;   // the drawing on it, until its pixels are needed
 };
+
+struct RetainedPicture;
 
 struct Dc {
   bool memory = false;        // false: draws onto a surface its creator owns
-  cairo_surface_t* target = nullptr;
-  cairo_t* cr = nullptr;      // made for the target, remade when it changes
+  cairo_surface_t* target = nullptr;   // pixels drawn on; null while the bitmap records
+  RetainedPicture* picture = nullptr;  // surface DCs of a window: what it shows
   HGDIOBJ pen = nullptr;
   HGDIOBJ brush = nullptr;
   HGDIOBJ font = nullptr;
@@ -68,6 +91,45 @@ struct Object {
   Dc dc;
 };
 
+// ---- Recorded drawing -------------------------------------------------------------
+enum class Op : uint8_t { Fill, Figure, Line, Text };
+
+// One drawing call with every attribute that decides its pixels. Fields an
+// operation does not use stay zero, so equal entries draw equal pixels.
+struct Entry {
+  Op op = Op::Fill;
+  RECT box{};                 // every pixel it may change, within the picture
+  RECT rect{};                // Line: {x0, y0, x1, y1}; Text: the DrawTextW rectangle
+  int cornerWidth = 0;        // Figure
+  int cornerHeight = 0;
+  bool filled = false;        // Fill, Figure: with brushColor
+  bool outlined = false;      // Figure, Line: with penColor, penWidth wide
+  int penWidth = 0;
+  COLORREF brushColor = 0;
+  COLORREF penColor = 0;
+  COLORREF textColor = 0;     // Text
+  int bkMode = 0;
+  UINT format = 0;
+  uint32_t textStart = 0;     // in the recording's text store
+  uint32_t textLength = 0;
+  FaceRef face;
+};
+
+struct Recording {
+  int width = 0;
+  int height = 0;
+  std::vector<Entry> entries;
+  std::vector<WCHAR> text;    // every text entry's characters, one after another
+  const WCHAR* TextOf(const Entry& e) const { return text.data() + e.textStart; }
+  void Clear() {
+    entries.clear();
+    text.clear();
+  }
+};
+
+// Everything the pixels of two entries depend on is equal.
+bool SameDrawing(const Entry& a, const Recording& ra, const Entry& b, const Recording& rb);
+
 // ---- Handle table (gdi_objects.cpp) ---------------------------------------------------
 // The live object of that kind behind a handle, or nullptr.
 Object* Lookup(const void* handle, Kind kind);
@@ -80,39 +142,72 @@ Dc* LookupDc(HDC dc);
 const Pen& DcPen(const Dc& dc);
 const Brush& DcBrush(const Dc& dc);
 Object& DcFontObject(const Dc& dc);
+// The recording a memory DC draws into, or null when it draws pixels.
+Recording* DcRecording(const Dc& dc);
+Bitmap* DcBitmap(const Dc& dc);
 
-// ---- Drawing (gdi_draw.cpp) -------------------------------------------------------------
-// The DC's cairo context, made on first use, remade after an error; path cleared.
-cairo_t* DcCairo(Dc& dc);
-// Fills and outlines a rounded rectangle or ellipse straight into an image
-// surface (gdi_figure.cpp); false when it cannot, and cairo must.
-bool RasterFigure(Dc& dc, RECT r, int cornerWidth, int cornerHeight);
-// Strokes a line of that width from centre to centre, with round or flat
-// ends, straight into an image surface; false when it cannot.
-bool RasterLine(Dc& dc, double x0, double y0, double x1, double y1, double width, bool round,
-                COLORREF color);
-// A solid box straight into an RGB24 image surface (gdi_raster.cpp); false
-// when it cannot, and cairo must.
-bool RasterBox(Dc& dc, RECT r, COLORREF color);
+// ---- Recording and replay (gdi_record.cpp) ------------------------------------------------
+// Records the entry on a recorded bitmap, or draws it at once on pixels.
+// text is copied for text entries.
+void Submit(Dc& dc, Entry entry, const WCHAR* text = nullptr, size_t length = 0);
+// A recorded bitmap's pixels are needed: replays it onto a fresh surface.
+void Materialize(Bitmap& bitmap);
+// The same for the bitmap a memory DC holds; the DC then draws on its pixels.
+void MaterializeDc(Dc& dc);
+// What a DC can draw on: its recording's size, or its surface's bounds.
+RECT DcBounds(const Dc& dc);
+// A recording for a new bitmap, reusing a finished one's memory.
+std::unique_ptr<Recording> NewRecording(int width, int height);
+void RecycleRecording(std::unique_ptr<Recording> recording);
+// BitBlt from a recorded bitmap onto pixels, coordinates mapped one to one:
+// replays what meets the copied span (only what changed, onto a window's
+// retained picture). False when it cannot, and the caller materialises.
+bool BlitRecording(Dc& dest, const Recording& source, RECT span);
+// Drawing on a window's picture other than by a recording: the next paint
+// replays all of it, and this area is presented.
+void NoteDirectDrawing(Dc& dc, RECT box);
 
-// A reused bitmap's old picture is cleared at its first use (SettleSurface),
-// unless that use paints every pixel (SkipPendingClear first).
-void SettleSurface(cairo_surface_t* s);
-void SkipPendingClear(cairo_surface_t* s);
-// Drawing other than a block copy onto a window's picture: present it all.
-void MarkAllChanged(cairo_surface_t* target);
+// ---- Rasterisers: pixels of an RGB24 or ARGB32 image surface, within clip --------------------
+// False when the surface is of another kind and cairo must draw.
+bool WritablePixels(cairo_surface_t* s);
+bool RasterBox(cairo_surface_t* s, RECT clip, RECT r, COLORREF color);
+// Fills and outlines a rounded rectangle or ellipse (pens of one pixel or none).
+bool RasterFigure(cairo_surface_t* s, RECT clip, const Entry& e);
+// Strokes a line of that width from centre to centre, with round or flat ends.
+bool RasterLine(cairo_surface_t* s, RECT clip, double x0, double y0, double x1, double y1,
+                double width, bool round, COLORREF color);
+// Draws one entry within clip, exactly as it would be drawn unclipped there.
+void DrawEntry(cairo_surface_t* s, RECT clip, const Entry& e, const WCHAR* text);
+void DrawTextEntry(cairo_surface_t* s, RECT clip, const Entry& e, const WCHAR* text);
+// A cairo context on s, clipped to clip, for what the rasterisers do not draw.
+cairo_t* ClippedCairo(cairo_surface_t* s, RECT clip);
 
 // ---- Draw log (gdi_objects.cpp) --------------------------------------------------------
 bool DrawLogOn();
 void LogOp(const win32_testing::DrawOp& op);
 
 // ---- Text (gdi_text.cpp) -------------------------------------------------------------
-void InitFont(Font& font, int height, int weight, bool italic, bool underline, bool strikeOut,
-              const WCHAR* faceName);
-void FreeFont(Font& font);
+FaceRef MakeFace(int height, int weight, bool italic, bool underline, bool strikeOut,
+                 const WCHAR* faceName);
 void ForgetLayouts();
 
-// Cairo colour from a COLORREF (0x00BBGGRR).
+// ---- Small helpers ------------------------------------------------------------------------
+inline bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+inline bool SameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+inline RECT Intersect(const RECT& a, const RECT& b) {
+  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+          std::min(a.bottom, b.bottom)};
+}
+// The surface's size; not image surfaces report no bounds of their own.
+RECT SurfaceBounds(cairo_surface_t* s);
+// 0xFFRRGGBB from a COLORREF (0x00BBGGRR).
+inline uint32_t PixelOf(COLORREF c) {
+  return 0xFF000000u | (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) |
+         GetBValue(c);
+}
+// Cairo colour from a COLORREF.
 inline void SetSourceColor(cairo_t* cr, COLORREF c) {
   cairo_set_source_rgb(cr, GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
 }

@@ -5,7 +5,9 @@
 // for SYSTEM_FONT and DEFAULT_GUI_FONT); CreateSolidBrush, CreatePen,
 // CreateCompatibleDC, CreateCompatibleBitmap, SelectObject, DeleteObject,
 // DeleteDC, SetBkMode, SetTextColor; the surface DCs a window paints through;
-// ResetGdi; the live-object count and the draw log.
+// ResetGdi; the live-object count and the draw log. A compatible bitmap
+// records what is drawn on it (gdi_record.cpp) and has pixels only once
+// something needs them.
 // Limits: dashed pen styles draw solid; pens are capped at 4096 pixels wide;
 // bitmaps are always 32-bit RGB (never monochrome, whatever the DC), at most
 // 16384 pixels a side and 64 Mpixels in all. Deleting an object that is still
@@ -81,11 +83,12 @@ void MakeStock() {
   Object* o = nullptr;
   t.stock[SYSTEM_FONT] = NewObject(Kind::Font, &o);
   o->stock = true;
-  InitFont(o->font, -12, FW_NORMAL, false, false, false, L"Segoe UI");
+  o->font.face = MakeFace(-12, FW_NORMAL, false, false, false, L"Segoe UI");
   t.stock[DEFAULT_GUI_FONT] = t.stock[SYSTEM_FONT];
   t.stockBitmap = NewObject(Kind::Bitmap, &o);
   o->stock = true;
   o->bitmap.surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+  o->bitmap.width = o->bitmap.height = 1;
 }
 
 // ---- Releasing ------------------------------------------------------------------------
@@ -103,66 +106,14 @@ void Unselect(HGDIOBJ handle) {
 
 void ReleaseDc(HDC handle, Dc& dc) {
   for (HGDIOBJ h : {dc.pen, dc.brush, dc.font, dc.bitmap}) Unselect(h);
-  if (dc.cr) cairo_destroy(dc.cr);
   FreeSlot(handle, *LookupAny(handle));
 }
 
-// The last large bitmap deleted, kept for the next of the same size: a paint
-// creates and deletes a window-sized bitmap every frame, and fresh pages cost
-// more than clearing these.
-constexpr int64_t kSpareMinPixels = 1 << 16;
-cairo_surface_t* spareBitmap = nullptr;
-
-void KeepOrDestroy(cairo_surface_t* surface) {
-  const int64_t pixels = int64_t{cairo_image_surface_get_width(surface)} *
-                         cairo_image_surface_get_height(surface);
-  if (pixels < kSpareMinPixels || cairo_surface_get_reference_count(surface) != 1) {
-    cairo_surface_destroy(surface);
-    return;
-  }
-  if (spareBitmap) cairo_surface_destroy(spareBitmap);
-  spareBitmap = surface;
-}
-
-// Marks a reused surface that still holds an old picture; it is cleared at
-// its first use, unless that use covers it whole (a paint starts by filling
-// the whole bitmap).
-cairo_user_data_key_t pendingClear;
-
-// A cleared RGB24 surface of this size: the spare when it fits.
-cairo_surface_t* NewBitmapSurface(int width, int height) {
-  cairo_surface_t* spare = spareBitmap;
-  if (!spare || cairo_image_surface_get_width(spare) != width ||
-      cairo_image_surface_get_height(spare) != height) {
-    return cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-  }
-  spareBitmap = nullptr;
-  cairo_surface_set_user_data(spare, &pendingClear, spare, nullptr);
-  return spare;
-}
-
-}  // namespace
-
-void SettleSurface(cairo_surface_t* s) {
-  if (!s || !cairo_surface_get_user_data(s, &pendingClear)) return;
-  cairo_surface_set_user_data(s, &pendingClear, nullptr, nullptr);
-  cairo_surface_flush(s);
-  std::memset(cairo_image_surface_get_data(s), 0,
-              size_t(cairo_image_surface_get_stride(s)) * cairo_image_surface_get_height(s));
-  cairo_surface_mark_dirty(s);
-}
-
-void SkipPendingClear(cairo_surface_t* s) {
-  if (s && cairo_surface_get_user_data(s, &pendingClear)) {
-    cairo_surface_set_user_data(s, &pendingClear, nullptr, nullptr);
-  }
-}
-
-namespace {
-
 void ReleaseObject(HGDIOBJ handle, Object& o) {
-  if (o.kind == Kind::Font) FreeFont(o.font);
-  if (o.kind == Kind::Bitmap) KeepOrDestroy(o.bitmap.surface);
+  if (o.kind == Kind::Bitmap) {
+    if (o.bitmap.surface) cairo_surface_destroy(o.bitmap.surface);
+    RecycleRecording(std::move(o.bitmap.recording));
+  }
   FreeSlot(handle, o);
 }
 
@@ -193,9 +144,7 @@ HGDIOBJ SelectBitmap(Dc& dc, HGDIOBJ handle, Object& bitmap) {
   Unselect(previous);
   bitmap.selections++;
   dc.bitmap = handle;
-  dc.target = bitmap.bitmap.surface;
-  if (dc.cr) cairo_destroy(dc.cr);
-  dc.cr = nullptr;
+  dc.target = bitmap.bitmap.surface;   // null while it records
   return previous;
 }
 
@@ -253,6 +202,16 @@ const Pen& DcPen(const Dc& dc) { return Lookup(dc.pen, Kind::Pen)->pen; }
 const Brush& DcBrush(const Dc& dc) { return Lookup(dc.brush, Kind::Brush)->brush; }
 Object& DcFontObject(const Dc& dc) { return *Lookup(dc.font, Kind::Font); }
 
+Bitmap* DcBitmap(const Dc& dc) {
+  Object* o = dc.memory ? Lookup(dc.bitmap, Kind::Bitmap) : nullptr;
+  return o ? &o->bitmap : nullptr;
+}
+
+Recording* DcRecording(const Dc& dc) {
+  Bitmap* b = DcBitmap(dc);
+  return b && !b->surface ? b->recording.get() : nullptr;
+}
+
 // ---- Draw log ---------------------------------------------------------------------------
 bool DrawLogOn() { return T().logging; }
 void LogOp(const win32_testing::DrawOp& op) { T().log.push_back(op); }
@@ -290,7 +249,7 @@ HFONT CreateFontW(int height, int /*width*/, int /*escapement*/, int /*orientati
   if (weight < 0 || weight > 1000) return nullptr;
   Object* o = nullptr;
   HGDIOBJ h = NewObject(Kind::Font, &o);
-  if (h) InitFont(o->font, height, weight, italic, underline, strikeOut, faceName);
+  if (h) o->font.face = MakeFace(height, weight, italic, underline, strikeOut, faceName);
   return static_cast<HFONT>(h);
 }
 
@@ -305,18 +264,12 @@ HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
   if (!LookupDc(dc) || width <= 0 || height <= 0) return nullptr;
   if (width > kMaxBitmapSide || height > kMaxBitmapSide) return nullptr;
   if (int64_t{width} * height > kMaxBitmapPixels) return nullptr;
-  cairo_surface_t* surface = NewBitmapSurface(width, height);
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    return nullptr;
-  }
   Object* o = nullptr;
   HGDIOBJ h = NewObject(Kind::Bitmap, &o);
-  if (!h) {
-    cairo_surface_destroy(surface);
-    return nullptr;
-  }
-  o->bitmap.surface = surface;
+  if (!h) return nullptr;
+  o->bitmap.width = width;
+  o->bitmap.height = height;
+  o->bitmap.recording = NewRecording(width, height);
   return static_cast<HBITMAP>(h);
 }
 
@@ -367,9 +320,11 @@ COLORREF SetTextColor(HDC dc, COLORREF color) {
 // ---- The layer's own entry points -------------------------------------------------------------
 namespace w32 {
 
-HDC CreateSurfaceDc(cairo_surface_t* target) {
+HDC CreateSurfaceDc(cairo_surface_t* target, RetainedPicture* picture) {
   if (!target || cairo_surface_status(target) != CAIRO_STATUS_SUCCESS) return nullptr;
-  return NewDc(false, target, nullptr);
+  HDC dc = NewDc(false, target, nullptr);
+  if (Dc* d = LookupDc(dc)) d->picture = picture;
+  return dc;
 }
 
 void DestroySurfaceDc(HDC dc) {
@@ -391,6 +346,7 @@ void ResetGdi() {
     ReleaseObject(EncodeHandle(i, o.kind, o.generation), o);
   }
   ForgetLayouts();
+  win32_testing::StopReplayCheck();
   t.logging = false;
   t.log.clear();
 }

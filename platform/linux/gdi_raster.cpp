@@ -1,61 +1,34 @@
-// Solid boxes written straight into RGB24 image surfaces: a paint starts
-// with a fill of the whole picture, and a plain row fill is the cheapest way
-// to write it.
+// Solid boxes written straight into RGB24 and ARGB32 image surfaces: a paint
+// starts with a fill of the whole picture, and a plain row fill is the
+// cheapest way to write it.
 //
-// Implements: FillRect's box, clipped to the surface.
-// Limits: only RGB24 image surfaces with no clip or transform (what the
-// layer's DCs have outside text drawing); anything else returns false and is
-// drawn by cairo.
+// Implements: FillRect's box, clipped to the surface and to a clip rectangle.
+// Limits: image surfaces of those two formats only; anything else returns
+// false and is drawn by cairo.
 #include <algorithm>
 #include <cstdint>
+#include <cwchar>
 
 #include "platform/linux/gdi_internal.h"
 
 namespace w32::gdi {
-namespace {
 
-struct Pixels {
-  uint32_t* data = nullptr;
-  int stride = 0;   // in pixels
-  int width = 0;
-  int height = 0;
-  uint32_t* Row(int y) const { return data + ptrdiff_t(y) * stride; }
-};
-
-bool Open(cairo_surface_t* s, Pixels* p) {
-  if (!s || cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE ||
-      cairo_image_surface_get_format(s) != CAIRO_FORMAT_RGB24 ||
-      cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-    return false;
-  }
-  SettleSurface(s);
-  MarkAllChanged(s);
+bool RasterBox(cairo_surface_t* s, RECT clip, RECT r, COLORREF color) {
+  if (!WritablePixels(s)) return false;
+  const RECT box = Intersect(Intersect(r, clip), SurfaceBounds(s));
+  if (Empty(box)) return true;
   cairo_surface_flush(s);
-  p->data = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s));
-  p->stride = cairo_image_surface_get_stride(s) / 4;
-  p->width = cairo_image_surface_get_width(s);
-  p->height = cairo_image_surface_get_height(s);
-  return p->data != nullptr;
-}
-
-void Close(cairo_surface_t* s, int x0, int y0, int x1, int y1) {
-  if (x1 > x0 && y1 > y0) cairo_surface_mark_dirty_rectangle(s, x0, y0, x1 - x0, y1 - y0);
-}
-
-uint32_t Native(COLORREF c) {
-  return (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
-}
-
-}  // namespace
-
-bool RasterBox(Dc& dc, RECT r, COLORREF color) {
-  Pixels p;
-  if (!Open(dc.target, &p)) return false;
-  const int left = std::max<int>(0, r.left), right = std::min<int>(p.width, r.right);
-  const int top = std::max<int>(0, r.top), bottom = std::min<int>(p.height, r.bottom);
-  const uint32_t ink = Native(color);
-  for (int y = top; y < bottom && right > left; ++y) std::fill(p.Row(y) + left, p.Row(y) + right, ink);
-  Close(dc.target, left, top, right, bottom);
+  unsigned char* data = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  // wchar_t is 32 bits here, and glibc's wmemset is the fastest 32-bit fill at hand.
+  static_assert(sizeof(wchar_t) == sizeof(uint32_t));
+  const wchar_t ink = wchar_t(PixelOf(color));
+  for (LONG y = box.top; y < box.bottom; ++y) {
+    wchar_t* row = reinterpret_cast<wchar_t*>(data + size_t(y) * stride);
+    std::wmemset(row + box.left, ink, size_t(box.right - box.left));
+  }
+  cairo_surface_mark_dirty_rectangle(s, box.left, box.top, box.right - box.left,
+                                     box.bottom - box.top);
   return true;
 }
 

@@ -7,8 +7,9 @@
 // DT_NOCLIP, DT_CALCRECT, DT_WORDBREAK and prefix processing ("&x" underlines
 // x, "&&" is one ampersand) unless DT_NOPREFIX; clipped to the rectangle, no
 // ellipsis; tabular figures; an OPAQUE background fills the text's box white.
-// One Pango context is shared by all DCs; shaped layouts are kept in a small
-// least-recently-used cache keyed by font, format and text.
+// One Pango context is shared by all DCs; fonts with the same attributes
+// share one face; shaped layouts are kept in a small least-recently-used
+// cache keyed by face, format and text.
 // Limits: font sizes are capped at 2048 pixels; no SetBkColor, so an opaque
 // background is always white; escapement, orientation, character set and
 // quality are ignored (text is always greyscale-antialiased and horizontal).
@@ -18,7 +19,9 @@
 #include <cstdint>
 #include <cstring>
 #include <list>
+#include <map>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 
 #include "platform/linux/gdi_internal.h"
@@ -98,6 +101,8 @@ struct CachedLayout {
   cairo_surface_t* ink = nullptr;   // the glyphs as an A8 mask, drawn on first use
   int inkX = 0;       // where the mask sits, from the layout's origin
   int inkY = 0;
+  int inkWidth = 1;   // the mask's size: the glyphs' ink and a pixel round it
+  int inkHeight = 1;
 };
 
 struct LayoutCache {
@@ -110,9 +115,10 @@ size_t InkBytes(cairo_surface_t* ink) {
   return size_t(cairo_image_surface_get_stride(ink)) * size_t(cairo_image_surface_get_height(ink));
 }
 
+// Never destroyed: faces held by static records are released after exit begins.
 LayoutCache& Cache() {
-  static LayoutCache cache;
-  return cache;
+  static LayoutCache* cache = new LayoutCache;
+  return *cache;
 }
 
 void Evict(std::list<CachedLayout>::iterator it) {
@@ -123,9 +129,9 @@ void Evict(std::list<CachedLayout>::iterator it) {
   Cache().entries.erase(it);
 }
 
-std::string LayoutKey(const Font& font, UINT format, int wrapWidth, const WCHAR* text,
+std::string LayoutKey(const FontFace& face, UINT format, int wrapWidth, const WCHAR* text,
                       size_t length) {
-  std::string key(reinterpret_cast<const char*>(&font.serial), sizeof font.serial);
+  std::string key(reinterpret_cast<const char*>(&face.id), sizeof face.id);
   UINT flags = format & kShapeFlags;
   key.append(reinterpret_cast<const char*>(&flags), sizeof flags);
   key.append(reinterpret_cast<const char*>(&wrapWidth), sizeof wrapWidth);
@@ -133,7 +139,7 @@ std::string LayoutKey(const Font& font, UINT format, int wrapWidth, const WCHAR*
   return key;
 }
 
-PangoLayout* Shape(const Font& font, UINT format, int wrapWidth, const WCHAR* text,
+PangoLayout* Shape(const FontFace& font, UINT format, int wrapWidth, const WCHAR* text,
                    size_t length) {
   PangoLayout* layout = pango_layout_new(Context());
   pango_layout_set_font_description(layout, font.description);
@@ -161,8 +167,8 @@ PangoLayout* Shape(const Font& font, UINT format, int wrapWidth, const WCHAR* te
   return layout;
 }
 
-CachedLayout& Layout(const Font& font, UINT format, int wrapWidth, const WCHAR* text,
-                           size_t length) {
+CachedLayout& Layout(const FontFace& font, UINT format, int wrapWidth, const WCHAR* text,
+                     size_t length) {
   LayoutCache& cache = Cache();
   if (!(format & DT_WORDBREAK) || (format & DT_SINGLELINE)) wrapWidth = 0;
   std::string key = LayoutKey(font, format, wrapWidth, text, length);
@@ -173,10 +179,15 @@ CachedLayout& Layout(const Font& font, UINT format, int wrapWidth, const WCHAR* 
   }
   if (cache.entries.size() >= kLayoutCacheSize) Evict(std::prev(cache.entries.end()));
   CachedLayout entry{key, Shape(font, format, wrapWidth, text, length)};
-  PangoRectangle logical;
+  PangoRectangle logical, ink;
   pango_layout_get_extents(entry.layout, nullptr, &logical);
   entry.width = PANGO_PIXELS_CEIL(logical.width);
   entry.height = PANGO_PIXELS_CEIL(logical.height);
+  pango_layout_get_pixel_extents(entry.layout, &ink, nullptr);
+  entry.inkX = ink.x - 1;
+  entry.inkY = ink.y - 1;
+  entry.inkWidth = std::max(ink.width + 2, 1);
+  entry.inkHeight = std::max(ink.height + 2, 1);
   cache.entries.push_front(std::move(entry));
   cache.index.emplace(cache.entries.front().key, cache.entries.begin());
   return cache.entries.front();
@@ -196,12 +207,7 @@ POINT Place(const RECT& r, UINT format, int width, int height) {
 
 // Rasterises the glyphs once; each draw is then one mask composite.
 void RenderInk(CachedLayout& shaped) {
-  PangoRectangle ink;
-  pango_layout_get_pixel_extents(shaped.layout, &ink, nullptr);
-  shaped.inkX = ink.x - 1;
-  shaped.inkY = ink.y - 1;
-  shaped.ink = cairo_image_surface_create(CAIRO_FORMAT_A8, std::max(ink.width + 2, 1),
-                                          std::max(ink.height + 2, 1));
+  shaped.ink = cairo_image_surface_create(CAIRO_FORMAT_A8, shaped.inkWidth, shaped.inkHeight);
   cairo_t* cr = cairo_create(shaped.ink);
   cairo_move_to(cr, -shaped.inkX, -shaped.inkY);
   pango_cairo_show_layout(cr, shaped.layout);
@@ -226,12 +232,9 @@ uint32_t Mix(uint32_t under, uint32_t over, uint32_t alpha) {
 
 // Paints the mask in the text colour straight into an image surface, within
 // the box; false when the surface is of another kind.
-bool BlitInk(Dc& dc, const CachedLayout& shaped, int64_t x0, int64_t y0, RECT box,
+bool BlitInk(cairo_surface_t* s, const CachedLayout& shaped, int64_t x0, int64_t y0, RECT box,
              COLORREF color) {
-  cairo_surface_t* s = dc.target;
-  if (cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE) return false;
-  cairo_format_t format = cairo_image_surface_get_format(s);
-  if (format != CAIRO_FORMAT_RGB24 && format != CAIRO_FORMAT_ARGB32) return false;
+  if (!WritablePixels(s)) return false;
   int maskWidth = cairo_image_surface_get_width(shaped.ink);
   int maskHeight = cairo_image_surface_get_height(shaped.ink);
   int64_t left = std::max({x0, int64_t{box.left}, int64_t{0}});
@@ -241,10 +244,8 @@ bool BlitInk(Dc& dc, const CachedLayout& shaped, int64_t x0, int64_t y0, RECT bo
   int64_t bottom = std::min({y0 + maskHeight, int64_t{box.bottom},
                              int64_t{cairo_image_surface_get_height(s)}});
   if (left >= right || top >= bottom) return true;
-  SettleSurface(s);
-  MarkAllChanged(s);
   cairo_surface_flush(s);
-  uint32_t over = 0xFF000000u | (GetRValue(color) << 16) | (GetGValue(color) << 8) | GetBValue(color);
+  uint32_t over = PixelOf(color);
   const unsigned char* mask = cairo_image_surface_get_data(shaped.ink);
   int maskStride = cairo_image_surface_get_stride(shaped.ink);
   unsigned char* data = cairo_image_surface_get_data(s);
@@ -252,12 +253,15 @@ bool BlitInk(Dc& dc, const CachedLayout& shaped, int64_t x0, int64_t y0, RECT bo
   for (int64_t y = top; y < bottom; ++y) {
     const unsigned char* m = mask + (y - y0) * maskStride;   // m[0] is at x0
     uint32_t* row = reinterpret_cast<uint32_t*>(data + y * stride);
-    for (int64_t x = left; x < right; x += 8) {
+    for (int64_t x = left; x < right;) {
       int64_t end = std::min(x + 8, right);
       if (end - x == 8) {   // most of a text's box is empty: skip it eight at a time
         uint64_t eight;
         std::memcpy(&eight, m + (x - x0), 8);
-        if (eight == 0) continue;
+        if (eight == 0) {
+          x = end;
+          continue;
+        }
       }
       for (int64_t i = x; i < end; ++i) {
         unsigned a = m[i - x0];
@@ -267,37 +271,52 @@ bool BlitInk(Dc& dc, const CachedLayout& shaped, int64_t x0, int64_t y0, RECT bo
           row[i] = Mix(row[i], over, a);
         }
       }
+      x = end;
     }
   }
   cairo_surface_mark_dirty_rectangle(s, int(left), int(top), int(right - left), int(bottom - top));
   return true;
 }
 
-void Render(Dc& dc, const RECT& r, UINT format, CachedLayout& shaped, POINT at) {
-  if (!shaped.ink) RenderInk(shaped);
-  const LONG far = 1 << 23;
-  RECT box = (format & DT_NOCLIP) ? RECT{-far, -far, far, far} : r;
-  if (dc.bkMode == OPAQUE) {
-    cairo_t* cr = DcCairo(dc);
-    RECT back{std::max(at.x, box.left), std::max(at.y, box.top),
-              std::min(at.x + shaped.width, box.right), std::min(at.y + shaped.height, box.bottom)};
-    SetSourceColor(cr, RGB(255, 255, 255));
-    cairo_rectangle(cr, back.left, back.top, back.right - back.left, back.bottom - back.top);
-    if (back.right > back.left && back.bottom > back.top) cairo_fill(cr);
-    cairo_new_path(cr);
+// Where the text's pixels may fall: its ink, and its background when opaque.
+RECT TextBox(const CachedLayout& shaped, POINT at, int bkMode) {
+  RECT box{at.x + shaped.inkX, at.y + shaped.inkY, at.x + shaped.inkX + shaped.inkWidth,
+           at.y + shaped.inkY + shaped.inkHeight};
+  if (bkMode == OPAQUE) {
+    box = {std::min(box.left, at.x), std::min(box.top, at.y),
+           std::max(box.right, at.x + shaped.width), std::max(box.bottom, at.y + shaped.height)};
   }
-  int64_t x0 = int64_t{at.x} + shaped.inkX, y0 = int64_t{at.y} + shaped.inkY;
-  if (BlitInk(dc, shaped, x0, y0, box, dc.textColor)) return;
-  cairo_t* cr = DcCairo(dc);
-  cairo_save(cr);
-  cairo_rectangle(cr, box.left, box.top, double(box.right) - box.left, double(box.bottom) - box.top);
-  cairo_clip(cr);
-  SetSourceColor(cr, dc.textColor);
-  cairo_mask_surface(cr, shaped.ink, double(x0), double(y0));
-  cairo_restore(cr);
+  return box;
 }
 
-void LogText(HDC handle, const Dc& dc, const Font& font, const WCHAR* text, size_t length,
+constexpr LONG kFar = 1 << 23;
+
+void Render(cairo_surface_t* s, RECT clip, const Entry& e, CachedLayout& shaped, POINT at) {
+  if (!shaped.ink) RenderInk(shaped);
+  RECT box = (e.format & DT_NOCLIP) ? RECT{-kFar, -kFar, kFar, kFar} : e.rect;
+  box = Intersect(box, clip);
+  if (e.bkMode == OPAQUE) {
+    RECT back{at.x, at.y, at.x + shaped.width, at.y + shaped.height};
+    if (!RasterBox(s, box, back, RGB(255, 255, 255))) {
+      cairo_t* cr = ClippedCairo(s, box);
+      SetSourceColor(cr, RGB(255, 255, 255));
+      cairo_rectangle(cr, back.left, back.top, back.right - back.left, back.bottom - back.top);
+      cairo_fill(cr);
+      cairo_destroy(cr);
+    }
+  }
+  int64_t x0 = int64_t{at.x} + shaped.inkX, y0 = int64_t{at.y} + shaped.inkY;
+  if (BlitInk(s, shaped, x0, y0, box, e.textColor)) return;
+  if (Empty(box)) return;
+  cairo_t* cr = ClippedCairo(s, box);
+  SetSourceColor(cr, e.textColor);
+  cairo_mask_surface(cr, shaped.ink, double(x0), double(y0));
+  cairo_destroy(cr);
+}
+
+int WrapWidth(const RECT& r) { return std::max(0, r.right - r.left); }
+
+void LogText(HDC handle, const Dc& dc, const FontFace& font, const WCHAR* text, size_t length,
              const RECT& r, UINT format) {
   win32_testing::DrawOp op;
   op.kind = win32_testing::DrawKind::Text;
@@ -316,51 +335,80 @@ bool Reasonable(const RECT& r) {
   return r.left >= -limit && r.right <= limit && r.top >= -limit && r.bottom <= limit;
 }
 
-}  // namespace
+// ---- Faces --------------------------------------------------------------------------------
+using FaceKey = std::tuple<std::string, int, int, bool, bool, bool>;
 
-// ---- Fonts ---------------------------------------------------------------------------------
-void InitFont(Font& font, int height, int weight, bool italic, bool underline, bool strikeOut,
-              const WCHAR* faceName) {
-  static uint64_t serials = 0;
-  std::string family = faceName && *faceName ? ToUtf8(faceName, wcsnlen(faceName, 32)) : "";
-  family += family.empty() ? "Segoe UI,Open Sans" : ",Open Sans";
-  font.description = pango_font_description_new();
-  pango_font_description_set_family(font.description, family.c_str());
-  font.weight = weight == 0 ? FW_NORMAL : weight;
-  pango_font_description_set_weight(font.description,
-                                    PangoWeight(std::clamp(font.weight, 100, 1000)));
-  pango_font_description_set_style(font.description, italic ? PANGO_STYLE_ITALIC
-                                                            : PANGO_STYLE_NORMAL);
-  int64_t em = height < 0 ? -int64_t{height} : height == 0 ? 12 : height;
-  font.emSize = int(std::clamp<int64_t>(em, 1, kMaxEm));
-  pango_font_description_set_absolute_size(font.description, font.emSize * PANGO_SCALE);
-  if (height > 0) {
-    // A positive height is the whole line: shrink the em to fit it.
-    PangoFontMetrics* m = pango_context_get_metrics(Context(), font.description, nullptr);
-    int line = pango_font_metrics_get_ascent(m) + pango_font_metrics_get_descent(m);
-    pango_font_metrics_unref(m);
-    if (line > 0) font.emSize = std::max(1, int(int64_t{font.emSize} * font.emSize * PANGO_SCALE / line));
-    pango_font_description_set_absolute_size(font.description, font.emSize * PANGO_SCALE);
-  }
-  font.underline = underline;
-  font.strikeOut = strikeOut;
-  font.serial = ++serials;
+std::map<FaceKey, std::weak_ptr<const FontFace>>& Faces() {
+  static auto* faces = new std::map<FaceKey, std::weak_ptr<const FontFace>>;
+  return *faces;
 }
 
-void FreeFont(Font& font) {
+// The em size a font height asks for: -n is an em of n pixels, n a line of n.
+int EmSize(PangoFontDescription* description, int height) {
+  int64_t em = height < 0 ? -int64_t{height} : height == 0 ? 12 : height;
+  int size = int(std::clamp<int64_t>(em, 1, kMaxEm));
+  if (height <= 0) return size;
+  // A positive height is the whole line: shrink the em to fit it.
+  pango_font_description_set_absolute_size(description, size * PANGO_SCALE);
+  PangoFontMetrics* m = pango_context_get_metrics(Context(), description, nullptr);
+  int line = pango_font_metrics_get_ascent(m) + pango_font_metrics_get_descent(m);
+  pango_font_metrics_unref(m);
+  return line > 0 ? std::max(1, int(int64_t{size} * size * PANGO_SCALE / line)) : size;
+}
+
+}  // namespace
+
+FontFace::~FontFace() {
   LayoutCache& cache = Cache();
   for (auto it = cache.entries.begin(); it != cache.entries.end();) {
     auto next = std::next(it);
-    if (std::memcmp(it->key.data(), &font.serial, sizeof font.serial) == 0) Evict(it);
+    if (std::memcmp(it->key.data(), &id, sizeof id) == 0) Evict(it);
     it = next;
   }
-  if (font.description) pango_font_description_free(font.description);
-  font.description = nullptr;
+  Faces().erase(FaceKey{family, emSize, weight, italic, underline, strikeOut});
+  if (description) pango_font_description_free(description);
+}
+
+FaceRef MakeFace(int height, int weight, bool italic, bool underline, bool strikeOut,
+                 const WCHAR* faceName) {
+  static uint64_t serials = 0;
+  std::string family = faceName && *faceName ? ToUtf8(faceName, wcsnlen(faceName, 32)) : "";
+  family += family.empty() ? "Segoe UI,Open Sans" : ",Open Sans";
+  weight = weight == 0 ? FW_NORMAL : weight;
+  PangoFontDescription* description = pango_font_description_new();
+  pango_font_description_set_family(description, family.c_str());
+  pango_font_description_set_weight(description, PangoWeight(std::clamp(weight, 100, 1000)));
+  pango_font_description_set_style(description, italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  const int em = EmSize(description, height);
+  FaceKey key{family, em, weight, italic, underline, strikeOut};
+  if (auto found = Faces().find(key); found != Faces().end()) {
+    if (FaceRef face = found->second.lock()) {
+      pango_font_description_free(description);
+      return face;
+    }
+  }
+  pango_font_description_set_absolute_size(description, em * PANGO_SCALE);
+  auto face = std::make_shared<FontFace>();
+  face->description = description;
+  face->emSize = em;
+  face->weight = weight;
+  face->italic = italic;
+  face->underline = underline;
+  face->strikeOut = strikeOut;
+  face->family = family;
+  face->id = ++serials;
+  Faces()[key] = face;
+  return face;
 }
 
 void ForgetLayouts() {
   LayoutCache& cache = Cache();
   while (!cache.entries.empty()) Evict(cache.entries.begin());
+}
+
+void DrawTextEntry(cairo_surface_t* s, RECT clip, const Entry& e, const WCHAR* text) {
+  CachedLayout& shaped = Layout(*e.face, e.format, WrapWidth(e.rect), text, e.textLength);
+  Render(s, clip, e, shaped, Place(e.rect, e.format, shaped.width, shaped.height));
 }
 
 }  // namespace w32::gdi
@@ -371,19 +419,30 @@ int DrawTextW(HDC dc, LPCWSTR text, int length, LPRECT rect, UINT format) {
   Dc* d = LookupDc(dc);
   if (!d || !text || !rect || length < -1) return 0;
   size_t count = length == -1 ? wcslen(text) : size_t(length);
-  const Font& font = DcFontObject(*d).font;
-  if (DrawLogOn()) LogText(dc, *d, font, text, count, *rect, format);
+  const FaceRef& face = DcFontObject(*d).font.face;
+  if (DrawLogOn()) LogText(dc, *d, *face, text, count, *rect, format);
   if (!Reasonable(*rect)) return 0;
-  int wrap = std::max(0, rect->right - rect->left);
-  CachedLayout& shaped = Layout(font, format, wrap, text, count);
+  CachedLayout& shaped = Layout(*face, format, WrapWidth(*rect), text, count);
   if (format & DT_CALCRECT) {
     rect->right = rect->left + shaped.width;
     rect->bottom = rect->top + shaped.height;
     return shaped.height;
   }
   POINT at = Place(*rect, format, shaped.width, shaped.height);
-  bool visible = (format & DT_NOCLIP) || (rect->right > rect->left && rect->bottom > rect->top);
-  if (visible) Render(*d, *rect, format, shaped, at);
+  const int height = shaped.height;
+  bool visible = (format & DT_NOCLIP) || !Empty(*rect);
+  if (visible) {
+    Entry e;
+    e.op = Op::Text;
+    e.rect = *rect;
+    e.format = format;
+    e.textColor = d->textColor;
+    e.bkMode = d->bkMode;
+    e.face = face;
+    e.box = TextBox(shaped, at, d->bkMode);
+    if (!(format & DT_NOCLIP)) e.box = Intersect(e.box, *rect);
+    if (!Empty(e.box)) Submit(*d, std::move(e), text, count);
+  }
   bool offset = (format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM));
-  return offset ? at.y + shaped.height - rect->top : shaped.height;
+  return offset ? at.y + height - rect->top : height;
 }

@@ -9,28 +9,35 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "win32_api.h"
 
 namespace w32 {
 
 // ---- GDI, provided by gdi_*.cpp ------------------------------------------------
+// What a window shows, as the recorded drawing that made it: the next paint
+// replays only what differs from it. Owned by the window.
+namespace gdi {
+struct RetainedPicture;
+}
+using gdi::RetainedPicture;
+std::shared_ptr<RetainedPicture> NewRetainedPicture();
+// The picture is no longer what its recording says (a new surface, an
+// expose): the next paint replays all of it.
+void ForgetPicture(RetainedPicture* picture);
+// The rectangles of the picture that paints changed since the last call,
+// few and disjoint enough to present one by one; empty when nothing changed.
+const std::vector<RECT>& Damage(const RetainedPicture* picture);
+void ClearDamage(RetainedPicture* picture);
 // A device context that draws straight onto a surface the caller owns (a
-// window's frame). Not counted among the live GDI objects.
-HDC CreateSurfaceDc(cairo_surface_t* target);
+// window's picture, retained between paints when picture is given). Not
+// counted among the live GDI objects.
+HDC CreateSurfaceDc(cairo_surface_t* target, RetainedPicture* picture = nullptr);
 void DestroySurfaceDc(HDC dc);
 // Destroys every GDI object and DC (for win32_testing::ResetLayer).
 void ResetGdi();
-// The rows of a window's picture that one paint changed, so that the present
-// sends only those. A backend attaches one to the surface it paints on; block
-// copies onto it record the rows that differ, other drawing marks it all.
-struct PresentBand {
-  int top = 0;      // first changed row
-  int bottom = 0;   // one past the last; equal to top when nothing changed
-};
-void AttachPresentBand(cairo_surface_t* target);
-// The band attached to target, or null.
-PresentBand* PresentBandOf(cairo_surface_t* target);
 
 // ---- Clock, provided by clock.cpp ------------------------------------------------
 // Milliseconds since the epoch, real or fake.

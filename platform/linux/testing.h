@@ -4,7 +4,8 @@
 // Implements: the headless backend switch, a fake clock, zone-list and locale
 // overrides, input injection, running the loop until idle or over a span of
 // fake time, the last frame's pixels and a PNG writer, a message-box policy,
-// recorded beeps, the live GDI object count and a draw log.
+// recorded beeps, the live GDI object count, a draw log and a check of
+// partial replays against full ones.
 // Limits: single-threaded like the layer itself; call everything on the
 // thread that created the windows.
 #pragma once
@@ -142,6 +143,20 @@ struct DrawOp {
 void StartDrawLog();                 // clears and starts recording
 std::vector<DrawOp> TakeDrawLog();   // returns what was recorded and clears
 void StopDrawLog();
+
+// ---- Replay check ------------------------------------------------------------------------
+// While on, every copy of a recorded bitmap onto a window's retained picture
+// is also replayed in full on the side and compared with the picture, pixel
+// for pixel.
+struct ReplayCheck {
+  uint64_t frames = 0;       // copies checked
+  uint64_t partial = 0;      // of them, replayed only in part
+  uint64_t mismatches = 0;   // frames whose picture differed from the full replay
+  std::string first;         // the first differing pixel, readable
+};
+void StartReplayCheck();
+ReplayCheck ReplayCheckResult();
+void StopReplayCheck();
 
 // ---- Reset ---------------------------------------------------------------------------------
 // Destroys every window and class and restores every seam to its default, so

@@ -10,10 +10,12 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "internal.h"
 #include "win32_api.h"
 
 namespace w32 {
@@ -60,6 +62,7 @@ struct Window {
   RECT update{};
   HDC paintDc = nullptr;
   cairo_surface_t* paintSurface = nullptr;   // what paintDc draws on
+  std::shared_ptr<RetainedPicture> picture;  // how the shown picture was drawn
   // Counters for the test seams
   int paints = 0;
   int timers = 0;              // WM_TIMER messages delivered

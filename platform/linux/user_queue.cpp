@@ -408,8 +408,9 @@ HDC BeginPaint(HWND window, LPPAINTSTRUCT paint) {
   const bool erase = w->erase;
   w->invalid = false;
   w->erase = false;
+  if (!w->picture) w->picture = NewRetainedPicture();
   w->paintSurface = CurrentBackend().beginPaint(*w);
-  w->paintDc = w->paintSurface ? CreateSurfaceDc(w->paintSurface) : nullptr;
+  w->paintDc = w->paintSurface ? CreateSurfaceDc(w->paintSurface, w->picture.get()) : nullptr;
   if (!w->paintDc) {
     if (w->paintSurface) CurrentBackend().endPaint(*w);
     w->paintSurface = nullptr;

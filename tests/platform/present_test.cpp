@@ -1,10 +1,12 @@
-// What reaches a window: the rows a paint changed, and bitmaps that start
-// black even when the layer reuses their memory.
+// What reaches a window: a copy of a recorded bitmap replays and presents
+// only what changed, the result is the picture a full replay gives, and
+// bitmaps start black.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
 
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "gdi_test_canvas.h"
@@ -14,7 +16,7 @@ namespace {
 using gdi_test::Image;
 using gdi_test::Snapshot;
 
-constexpr int Width = 400;    // window-sized enough to be reused
+constexpr int Width = 400;
 constexpr int Height = 300;
 
 struct Bitmap {
@@ -33,65 +35,96 @@ struct Bitmap {
   }
 };
 
-// A window's picture as a backend hands it to a paint.
+// A window's picture as a paint gets it: a surface kept between paints and
+// the record of how it was drawn.
 struct WindowPicture {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, Width, Height);
-  HDC dc = nullptr;
-  WindowPicture() {
-    w32::AttachPresentBand(surface);
-    dc = w32::CreateSurfaceDc(surface);
-  }
+  std::shared_ptr<w32::RetainedPicture> picture = w32::NewRetainedPicture();
+  HDC dc = w32::CreateSurfaceDc(surface, picture.get());
   ~WindowPicture() {
     w32::DestroySurfaceDc(dc);
     cairo_surface_destroy(surface);
   }
-  const w32::PresentBand& Band() { return *w32::PresentBandOf(surface); }
+  std::vector<RECT> TakeDamage() {
+    std::vector<RECT> damage = w32::Damage(picture.get());
+    w32::ClearDamage(picture.get());
+    return damage;
+  }
   Image Read() { return Snapshot(dc, Width, Height); }
 };
 
-TEST(Present, ACopyOntoAWindowRecordsTheRowsThatDiffer) {
+int64_t Area(const std::vector<RECT>& rects) {
+  int64_t area = 0;
+  for (const RECT& r : rects) area += int64_t{r.right - r.left} * (r.bottom - r.top);
+  return area;
+}
+
+bool Covers(const std::vector<RECT>& rects, int x, int y) {
+  for (const RECT& r : rects) {
+    if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
+  }
+  return false;
+}
+
+TEST(Present, ACopyOntoAWindowPresentsOnlyWhatChanged) {
   struct Case {
     const char* name;
-    std::vector<int> changedRows;
-    int top, bottom;
+    std::vector<RECT> changes;
+    size_t rects;            // rectangles presented
+    int64_t maxArea;         // pixels presented at most
   } cases[] = {
       {"nothing changed", {}, 0, 0},
-      {"one row", {7}, 7, 8},
-      {"two rows far apart", {3, 212}, 3, 213},
-      {"the last row", {Height - 1}, Height - 1, Height},
+      {"one pixel", {{100, 7, 101, 8}}, 1, 1},
+      {"two boxes far apart", {{3, 3, 13, 13}, {380, 280, 390, 290}}, 2, 200},
+      {"two boxes side by side are one", {{3, 3, 13, 13}, {14, 3, 24, 13}}, 1, 21 * 10},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Bitmap picture;
-    picture.Fill({0, 0, Width, Height}, RGB(20, 30, 40));
     WindowPicture window;
-    BitBlt(window.dc, 0, 0, Width, Height, picture.dc, 0, 0, SRCCOPY);   // the last frame
-    w32::AttachPresentBand(window.surface);                               // a new paint
-    for (int y : c.changedRows) picture.Fill({100, y, 101, y + 1}, RGB(250, 0, 0));
-    BitBlt(window.dc, 0, 0, Width, Height, picture.dc, 0, 0, SRCCOPY);
-    EXPECT_EQ(window.Band().top, c.top);
-    EXPECT_EQ(window.Band().bottom, c.bottom);
-    EXPECT_EQ(window.Read().pixels, Snapshot(picture.dc, Width, Height).pixels)
+    {
+      Bitmap last;
+      last.Fill({0, 0, Width, Height}, RGB(20, 30, 40));
+      BitBlt(window.dc, 0, 0, Width, Height, last.dc, 0, 0, SRCCOPY);
+    }
+    EXPECT_EQ(Area(window.TakeDamage()), int64_t{Width} * Height) << "the first copy is whole";
+    Bitmap next;
+    next.Fill({0, 0, Width, Height}, RGB(20, 30, 40));
+    for (const RECT& r : c.changes) next.Fill(r, RGB(250, 0, 0));
+    BitBlt(window.dc, 0, 0, Width, Height, next.dc, 0, 0, SRCCOPY);
+    const std::vector<RECT> damage = window.TakeDamage();
+    EXPECT_EQ(damage.size(), c.rects);
+    EXPECT_LE(Area(damage), c.maxArea);
+    for (const RECT& r : c.changes) EXPECT_TRUE(Covers(damage, r.left, r.top));
+    EXPECT_EQ(window.Read().pixels, Snapshot(next.dc, Width, Height).pixels)
         << "the window shows the whole new picture";
   }
 }
 
-TEST(Present, DrawingStraightOntoAWindowMarksAllOfIt) {
+TEST(Present, DrawingStraightOntoAWindowPresentsItAndTheNextCopyIsWhole) {
   WindowPicture window;
+  Bitmap picture;
+  picture.Fill({0, 0, Width, Height}, RGB(20, 30, 40));
+  BitBlt(window.dc, 0, 0, Width, Height, picture.dc, 0, 0, SRCCOPY);
+  window.TakeDamage();
   HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
   RECT corner{0, 0, 2, 2};
   FillRect(window.dc, &corner, brush);
   DeleteObject(brush);
-  EXPECT_EQ(window.Band().top, 0);
-  EXPECT_EQ(window.Band().bottom, Height);
+  const std::vector<RECT> damage = window.TakeDamage();
+  ASSERT_EQ(damage.size(), 1u);
+  EXPECT_TRUE(Covers(damage, 0, 0) && Covers(damage, 1, 1));
+  BitBlt(window.dc, 0, 0, Width, Height, picture.dc, 0, 0, SRCCOPY);
+  EXPECT_EQ(Area(window.TakeDamage()), int64_t{Width} * Height)
+      << "the window no longer shows what its record says";
+  EXPECT_EQ(window.Read().At(0, 0), RGB(20, 30, 40));
 }
 
-TEST(Present, AReusedBitmapStartsBlack) {
+TEST(Present, BitmapsStartBlack) {
   enum class FirstUse { FillPart, CopyOut, DrawLine };
   const FirstUse uses[] = {FirstUse::FillPart, FirstUse::CopyOut, FirstUse::DrawLine};
   for (FirstUse use : uses) {
     SCOPED_TRACE(static_cast<int>(use));
-    { Bitmap old; old.Fill({0, 0, Width, Height}, RGB(255, 255, 255)); }   // its memory is kept
+    { Bitmap old; old.Fill({0, 0, Width, Height}, RGB(255, 255, 255)); }
     Bitmap fresh;
     if (use == FirstUse::FillPart) fresh.Fill({0, 0, 10, 10}, RGB(255, 0, 0));
     if (use == FirstUse::DrawLine) {
@@ -107,12 +140,102 @@ TEST(Present, AReusedBitmapStartsBlack) {
   }
 }
 
-TEST(Present, AWholeFillOfAReusedBitmapLeavesNoOldPixel) {
-  { Bitmap old; old.Fill({0, 0, Width, Height}, RGB(255, 255, 255)); }
-  Bitmap fresh;
-  fresh.Fill({0, 0, Width, Height}, RGB(16, 19, 25));
-  Image image = Snapshot(fresh.dc, Width, Height);
-  for (COLORREF p : image.pixels) ASSERT_EQ(p, RGB(16, 19, 25));
+// ---- Equivalence: a window kept up to date by partial replays shows what a
+// full replay of the same bitmap shows, pixel for pixel. ----------------------------------
+
+// One primitive of a random scene, drawn the same way every time.
+struct Shape {
+  int kind;                 // 0 fill, 1 round rect, 2 ellipse, 3 line, 4 text
+  RECT r;
+  int pen;                  // width, 0 for none
+  COLORREF a, b;
+  int size, weight;
+  std::wstring text;
+  UINT format;
+};
+
+Shape RandomShape(std::mt19937& rng) {
+  auto in = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  Shape s;
+  s.kind = in(0, 4);
+  int x = in(-30, Width), y = in(-30, Height);
+  s.r = {x, y, x + in(0, 160), y + in(0, 120)};
+  s.pen = in(0, 2) == 0 ? 0 : in(1, 9);
+  s.a = RGB(in(0, 255), in(0, 255), in(0, 255));
+  s.b = RGB(in(0, 255), in(0, 255), in(0, 255));
+  s.size = in(6, 60);
+  s.weight = in(0, 2) == 0 ? 700 : 400;
+  const wchar_t* words[] = {L"12:34:56", L"Hg", L"MARBELQUIST", L"00:00:01.23", L"\x00c5ngstr\x00f6m"};
+  s.text = words[in(0, 4)];
+  const UINT formats[] = {DT_SINGLELINE | DT_VCENTER, DT_SINGLELINE | DT_VCENTER | DT_CENTER,
+                          DT_SINGLELINE | DT_VCENTER | DT_RIGHT, DT_NOCLIP | DT_SINGLELINE,
+                          DT_WORDBREAK};
+  s.format = formats[in(0, 4)];
+  return s;
+}
+
+void Draw(HDC dc, const Shape& s) {
+  if (s.kind == 0) {
+    HBRUSH brush = CreateSolidBrush(s.a);
+    FillRect(dc, &s.r, brush);
+    DeleteObject(brush);
+    return;
+  }
+  if (s.kind == 4) {
+    HFONT font = CreateFontW(-s.size, 0, 0, 0, s.weight, 0, 0, 0, 0, 0, 0, 0, 0, L"Segoe UI");
+    HGDIOBJ old = SelectObject(dc, font);
+    SetTextColor(dc, s.a);
+    SetBkMode(dc, s.pen == 1 ? OPAQUE : TRANSPARENT);
+    RECT r = s.r;
+    DrawTextW(dc, s.text.c_str(), -1, &r, s.format);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    return;
+  }
+  HPEN pen = s.pen ? CreatePen(PS_SOLID, s.pen, s.b) : static_cast<HPEN>(GetStockObject(NULL_PEN));
+  HBRUSH brush = CreateSolidBrush(s.a);
+  HGDIOBJ oldPen = SelectObject(dc, pen), oldBrush = SelectObject(dc, brush);
+  if (s.kind == 1) RoundRect(dc, s.r.left, s.r.top, s.r.right, s.r.bottom, s.size, s.size / 2);
+  if (s.kind == 2) Ellipse(dc, s.r.left, s.r.top, s.r.right, s.r.bottom);
+  if (s.kind == 3) {
+    MoveToEx(dc, s.r.left, s.r.top, nullptr);
+    LineTo(dc, s.r.right, s.r.bottom - 60);
+  }
+  SelectObject(dc, oldPen);
+  SelectObject(dc, oldBrush);
+  DeleteObject(pen);
+  DeleteObject(brush);
+}
+
+TEST(Present, PartialReplaysAgreeWithAFullReplayThroughManyChanges) {
+  std::mt19937 rng(20261218);
+  auto in = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  std::vector<Shape> scene;
+  for (int i = 0; i < 40; ++i) scene.push_back(RandomShape(rng));
+  WindowPicture window;
+  int64_t presented = 0;
+  const int frames = 300;
+  for (int frame = 0; frame < frames; ++frame) {
+    // Change a little, the way a clock's picture changes from one paint to the next.
+    const int edits = in(0, 3);
+    for (int i = 0; i < edits; ++i) {
+      const int what = in(0, 9);
+      const size_t at = size_t(in(0, int(scene.size()) - 1));
+      if (what < 6) {
+        scene[at] = RandomShape(rng);
+      } else if (what < 8) {
+        scene.insert(scene.begin() + long(at), RandomShape(rng));
+      } else if (scene.size() > 5) {
+        scene.erase(scene.begin() + long(at));
+      }
+    }
+    Bitmap picture;
+    for (const Shape& s : scene) Draw(picture.dc, s);
+    BitBlt(window.dc, 0, 0, Width, Height, picture.dc, 0, 0, SRCCOPY);
+    presented += Area(window.TakeDamage());
+    ASSERT_EQ(window.Read().pixels, Snapshot(picture.dc, Width, Height).pixels) << "frame " << frame;
+  }
+  EXPECT_LT(presented, int64_t{frames} * Width * Height) << "partial replays happened";
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // or a day of fake time with no input at all.
 //   soak_driver --events N --seed S      random events, invariants after each
 //   soak_driver --rest-hours H           H hours of ticks and paints, no input
+//   --check-replay 1                     also compare every paint's partial
+//                                        replay with a full one
 // Exits 1 when any invariant broke, 0 otherwise.
 #include <chrono>
 #include <cstdio>
@@ -20,6 +22,7 @@ struct Options {
   unsigned long long seed = 1;
   unsigned long long restHours = 0;
   unsigned long long reportEvery = 0;   // progress line every so many events; 0: none
+  unsigned long long checkReplay = 0;   // 1: every paint's picture against a full replay
 };
 
 bool Parse(int argc, char** argv, Options& o) {
@@ -30,12 +33,28 @@ bool Parse(int argc, char** argv, Options& o) {
     if (std::strcmp(argv[i], "--seed") == 0) target = &o.seed;
     if (std::strcmp(argv[i], "--rest-hours") == 0) target = &o.restHours;
     if (std::strcmp(argv[i], "--report-every") == 0) target = &o.reportEvery;
+    if (std::strcmp(argv[i], "--check-replay") == 0) target = &o.checkReplay;
     if (target == nullptr || !hasValue) return false;
     char* end = nullptr;
     *target = std::strtoull(argv[++i], &end, 10);
     if (end == argv[i] || *end != 0) return false;
   }
   return true;
+}
+
+void StartChecks(const Options& o) {
+  if (o.checkReplay != 0) win32_testing::StartReplayCheck();
+}
+
+// The replay check's figures; a differing frame is a finding.
+unsigned long long ReportReplay(const Options& o) {
+  if (o.checkReplay == 0) return 0;
+  const win32_testing::ReplayCheck r = win32_testing::ReplayCheckResult();
+  std::printf("replay frames %llu partial %llu mismatches %llu\n",
+              static_cast<unsigned long long>(r.frames), static_cast<unsigned long long>(r.partial),
+              static_cast<unsigned long long>(r.mismatches));
+  if (r.mismatches != 0) std::printf("FINDING replay: %s\n", r.first.c_str());
+  return r.mismatches != 0 ? 1 : 0;
 }
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
@@ -45,6 +64,7 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 int RunEvents(const Options& o) {
   const auto start = std::chrono::steady_clock::now();
   soak::Rig rig;
+  StartChecks(o);
   soak::RandomSource source(o.seed);
   unsigned long long findings = 0;
   for (unsigned long long i = 0; i < o.events; ++i) {
@@ -70,6 +90,7 @@ int RunEvents(const Options& o) {
       static_cast<unsigned long long>(s.boxes + win32_testing::MessageBoxes().size()),
       static_cast<unsigned long long>(s.maxAlarms), static_cast<unsigned long long>(s.maxLaps),
       s.minShownYear, s.maxShownYear, findings);
+  findings += ReportReplay(o);
   return findings == 0 ? 0 : 1;
 }
 
@@ -77,6 +98,7 @@ int RunEvents(const Options& o) {
 int RunRest(const Options& o) {
   const auto start = std::chrono::steady_clock::now();
   soak::Rig rig;
+  StartChecks(o);
   const int paintsBefore = win32_testing::PaintCount(rig.window());
   const uint64_t tickBefore = win32_testing::FakeTick();
   const int gdiStart = win32_testing::LiveGdiObjects();
@@ -107,6 +129,7 @@ int RunRest(const Options& o) {
       win32_testing::PaintCount(rig.window()) - paintsBefore, rssStart,
       static_cast<unsigned long long>(soak::ResidentBytes()), gdiStart, gdiEnd,
       SecondsSince(start), findings);
+  findings += ReportReplay(o);
   return findings == 0 ? 0 : 1;
 }
 
@@ -116,7 +139,8 @@ int main(int argc, char** argv) {
   Options o;
   if (!Parse(argc, argv, o)) {
     std::fprintf(stderr,
-                 "usage: soak_driver [--events N] [--seed S] [--report-every K] | --rest-hours H\n");
+                 "usage: soak_driver [--events N] [--seed S] [--report-every K] | --rest-hours H;"
+                 " [--check-replay 1]\n");
     return 2;
   }
   return o.restHours != 0 ? RunRest(o) : RunEvents(o);

@@ -1,0 +1,317 @@
+// Recorded drawing: a memory bitmap keeps the list of what was drawn on it,
+// and a copy onto a window replays only what differs from the list that made
+// the window's current picture.
+//
+// Implements: Submit (record, or draw at once on pixels), materialising a
+// recorded bitmap when its pixels are needed, the comparison of two lists
+// entry by entry in order, the damage as a short list of rectangles, replay
+// clipped to it, and each window's retained picture.
+// Outside the damage every entry that touches a pixel is the same in both
+// lists and in the same order, so the pixel is the same: this rests on the
+// rasterisers being deterministic and on clipping never changing a pixel
+// inside the clip.
+// MARBELQUIST_FULL_REPAINT=1 replays everything on every paint.
+// Limits: only copies that map the bitmap one to one onto its destination
+// are replayed; any other copy from a recorded bitmap materialises it first.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <utility>
+
+#include "platform/linux/gdi_internal.h"
+#include "platform/linux/internal.h"
+
+namespace w32::gdi {
+
+struct RetainedPicture {
+  std::unique_ptr<Recording> shown;   // what made the picture; null: unknown
+  std::vector<RECT> damage;           // changed since the backend last presented
+};
+
+namespace {
+
+// What one more rectangle costs, in pixels of replay and present: two boxes
+// closer than this are cheaper as one.
+constexpr int64_t kRectCost = 4096;
+constexpr size_t kMaxRects = 8;
+
+bool FullRepaintAsked() {
+  static const bool asked = [] {
+    const char* value = std::getenv("MARBELQUIST_FULL_REPAINT");
+    return value && std::strcmp(value, "1") == 0;
+  }();
+  return asked;
+}
+
+int64_t Area(const RECT& r) { return Empty(r) ? 0 : int64_t{r.right - r.left} * (r.bottom - r.top); }
+
+RECT Union(const RECT& a, const RECT& b) {
+  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+          std::max(a.bottom, b.bottom)};
+}
+
+bool Cheaper(const RECT& a, const RECT& b) {
+  return Area(Union(a, b)) <= Area(a) + Area(b) + kRectCost;
+}
+
+// Adds r, merging it with the rectangles it is cheaper to replay together.
+void AddDamage(std::vector<RECT>& list, RECT r) {
+  if (Empty(r)) return;
+  for (size_t i = 0; i < list.size();) {
+    if (!Cheaper(list[i], r)) {
+      ++i;
+      continue;
+    }
+    r = Union(r, list[i]);
+    list.erase(list.begin() + static_cast<long>(i));
+    i = 0;   // the grown box may now meet one passed over
+  }
+  list.push_back(r);
+  while (list.size() > kMaxRects) {   // too many: merge the pair that grows least
+    size_t bestI = 0, bestJ = 1;
+    int64_t best = INT64_MAX;
+    for (size_t i = 0; i < list.size(); ++i) {
+      for (size_t j = i + 1; j < list.size(); ++j) {
+        int64_t growth = Area(Union(list[i], list[j])) - Area(list[i]) - Area(list[j]);
+        if (growth < best) best = growth, bestI = i, bestJ = j;
+      }
+    }
+    list[bestI] = Union(list[bestI], list[bestJ]);
+    list.erase(list.begin() + static_cast<long>(bestJ));
+  }
+}
+
+// The boxes of the entries that differ, position by position; an entry
+// without a partner differs.
+void Diff(const Recording& before, const Recording& after, std::vector<RECT>& damage) {
+  const size_t n = std::max(before.entries.size(), after.entries.size());
+  for (size_t i = 0; i < n; ++i) {
+    const Entry* a = i < before.entries.size() ? &before.entries[i] : nullptr;
+    const Entry* b = i < after.entries.size() ? &after.entries[i] : nullptr;
+    if (a && b && SameDrawing(*a, before, *b, after)) continue;
+    if (a) AddDamage(damage, a->box);
+    if (b) AddDamage(damage, b->box);
+  }
+}
+
+void Clear(cairo_surface_t* s, RECT area) {
+  if (RasterBox(s, area, area, 0)) return;
+  cairo_t* cr = ClippedCairo(s, area);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+}
+
+// The recording's picture within area: a fresh bitmap is black, then every
+// entry that meets the area, in order.
+void Replay(cairo_surface_t* s, const Recording& r, RECT area) {
+  Clear(s, area);
+  for (const Entry& e : r.entries) {
+    if (!Empty(Intersect(e.box, area))) DrawEntry(s, area, e, r.TextOf(e));
+  }
+}
+
+// ---- The replay check seam ----
+struct Checker {
+  bool on = false;
+  win32_testing::ReplayCheck found;
+};
+
+Checker& Check() {
+  static Checker checker;
+  return checker;
+}
+
+void CheckAgainstFullReplay(cairo_surface_t* s, const Recording& r, bool partial) {
+  Checker& c = Check();
+  c.found.frames++;
+  c.found.partial += partial ? 1 : 0;
+  cairo_surface_t* full = cairo_image_surface_create(CAIRO_FORMAT_RGB24, r.width, r.height);
+  Replay(full, r, {0, 0, r.width, r.height});
+  cairo_surface_flush(full);
+  cairo_surface_flush(s);
+  const auto* a = cairo_image_surface_get_data(s);
+  const auto* b = cairo_image_surface_get_data(full);
+  const int sa = cairo_image_surface_get_stride(s), sb = cairo_image_surface_get_stride(full);
+  for (int y = 0; y < r.height; ++y) {
+    const auto* rowA = reinterpret_cast<const uint32_t*>(a + size_t(y) * sa);
+    const auto* rowB = reinterpret_cast<const uint32_t*>(b + size_t(y) * sb);
+    for (int x = 0; x < r.width; ++x) {
+      if (((rowA[x] ^ rowB[x]) & 0xFFFFFF) == 0) continue;
+      if (c.found.mismatches++ == 0) {
+        char line[128];
+        std::snprintf(line, sizeof line, "frame %llu pixel (%d, %d): %06x, full replay %06x",
+                      static_cast<unsigned long long>(c.found.frames), x, y,
+                      unsigned(rowA[x] & 0xFFFFFF), unsigned(rowB[x] & 0xFFFFFF));
+        c.found.first = line;
+      }
+      y = r.height;
+      break;
+    }
+  }
+  cairo_surface_destroy(full);
+}
+
+std::unique_ptr<Recording>& Spare() {
+  static std::unique_ptr<Recording>* spare = new std::unique_ptr<Recording>();
+  return *spare;
+}
+
+}  // namespace
+
+bool SameDrawing(const Entry& a, const Recording& ra, const Entry& b, const Recording& rb) {
+  if (a.op != b.op || !SameRect(a.rect, b.rect) || !SameRect(a.box, b.box) ||
+      a.cornerWidth != b.cornerWidth || a.cornerHeight != b.cornerHeight ||
+      a.filled != b.filled || a.outlined != b.outlined || a.penWidth != b.penWidth ||
+      a.brushColor != b.brushColor || a.penColor != b.penColor ||
+      a.textColor != b.textColor || a.bkMode != b.bkMode || a.format != b.format ||
+      a.textLength != b.textLength || a.face != b.face) {
+    return false;
+  }
+  return a.textLength == 0 ||
+         std::wmemcmp(ra.TextOf(a), rb.TextOf(b), a.textLength) == 0;
+}
+
+RECT SurfaceBounds(cairo_surface_t* s) {
+  constexpr LONG kUnbounded = 1 << 22;
+  if (!s || cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE) {
+    return {0, 0, kUnbounded, kUnbounded};
+  }
+  return {0, 0, cairo_image_surface_get_width(s), cairo_image_surface_get_height(s)};
+}
+
+std::unique_ptr<Recording> NewRecording(int width, int height) {
+  std::unique_ptr<Recording> r = std::move(Spare());
+  if (!r) r = std::make_unique<Recording>();
+  r->Clear();
+  r->width = width;
+  r->height = height;
+  return r;
+}
+
+void RecycleRecording(std::unique_ptr<Recording> recording) {
+  if (!recording) return;
+  recording->Clear();
+  // The text store of a long label run is kept; a runaway one is not.
+  if (recording->entries.capacity() > 65536 || recording->text.capacity() > 1 << 20) return;
+  Spare() = std::move(recording);
+}
+
+void Submit(Dc& dc, Entry entry, const WCHAR* text, size_t length) {
+  if (Recording* r = DcRecording(dc)) {
+    entry.box = Intersect(entry.box, {0, 0, r->width, r->height});
+    if (Empty(entry.box)) return;
+    if (entry.op == Op::Text) {
+      entry.textStart = static_cast<uint32_t>(r->text.size());
+      entry.textLength = static_cast<uint32_t>(length);
+      r->text.insert(r->text.end(), text, text + length);
+    }
+    r->entries.push_back(std::move(entry));
+    return;
+  }
+  if (!dc.target) return;
+  entry.textLength = static_cast<uint32_t>(length);
+  const RECT bounds = SurfaceBounds(dc.target);
+  entry.box = Intersect(entry.box, bounds);
+  if (Empty(entry.box)) return;
+  DrawEntry(dc.target, bounds, entry, text);
+  NoteDirectDrawing(dc, entry.box);
+}
+
+void Materialize(Bitmap& bitmap) {
+  if (bitmap.surface || !bitmap.recording) return;
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, bitmap.width, bitmap.height);
+  const Recording& r = *bitmap.recording;
+  const RECT bounds{0, 0, bitmap.width, bitmap.height};
+  if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+    for (const Entry& e : r.entries) DrawEntry(s, bounds, e, r.TextOf(e));
+    cairo_surface_flush(s);
+  }
+  bitmap.surface = s;
+  RecycleRecording(std::move(bitmap.recording));
+}
+
+void MaterializeDc(Dc& dc) {
+  if (Bitmap* b = DcBitmap(dc); b && dc.memory) {
+    Materialize(*b);
+    dc.target = b->surface;
+  }
+}
+
+RECT DcBounds(const Dc& dc) {
+  if (const Recording* r = DcRecording(dc)) return {0, 0, r->width, r->height};
+  return SurfaceBounds(dc.target);
+}
+
+bool BlitRecording(Dc& dest, const Recording& source, RECT span) {
+  cairo_surface_t* s = dest.target;
+  if (!s || !WritablePixels(s)) return false;
+  RetainedPicture* picture = dest.picture;
+  const RECT bounds = SurfaceBounds(s);
+  const bool whole = SameRect(span, bounds) && source.width == bounds.right &&
+                     source.height == bounds.bottom;
+  std::vector<RECT> fresh;
+  std::vector<RECT>* damage = picture ? &picture->damage : &fresh;
+  const bool retained = whole && picture && picture->shown && !FullRepaintAsked() &&
+                        picture->shown->width == source.width &&
+                        picture->shown->height == source.height;
+  std::vector<RECT> changed;
+  if (retained) {
+    Diff(*picture->shown, source, changed);
+  } else {
+    changed.push_back(span);
+  }
+  for (const RECT& area : changed) {
+    Replay(s, source, area);
+    AddDamage(*damage, area);
+  }
+  cairo_surface_mark_dirty(s);
+  if (!picture) return true;
+  if (whole && Check().on) CheckAgainstFullReplay(s, source, retained);
+  if (!whole) {
+    picture->shown.reset();
+  } else if (!retained || !changed.empty()) {
+    if (!picture->shown) picture->shown = std::make_unique<Recording>();
+    *picture->shown = source;
+  }
+  return true;
+}
+
+void NoteDirectDrawing(Dc& dc, RECT box) {
+  if (!dc.picture) return;
+  dc.picture->shown.reset();
+  AddDamage(dc.picture->damage, box);
+}
+
+}  // namespace w32::gdi
+
+namespace w32 {
+
+std::shared_ptr<RetainedPicture> NewRetainedPicture() {
+  return std::make_shared<RetainedPicture>();
+}
+
+void ForgetPicture(RetainedPicture* picture) {
+  if (picture) picture->shown.reset();
+}
+
+const std::vector<RECT>& Damage(const RetainedPicture* picture) {
+  static const std::vector<RECT> none;
+  return picture ? picture->damage : none;
+}
+
+void ClearDamage(RetainedPicture* picture) {
+  if (picture) picture->damage.clear();
+}
+
+}  // namespace w32
+
+namespace win32_testing {
+
+void StartReplayCheck() { w32::gdi::Check() = {true, {}}; }
+ReplayCheck ReplayCheckResult() { return w32::gdi::Check().found; }
+void StopReplayCheck() { w32::gdi::Check() = {}; }
+
+}  // namespace win32_testing
