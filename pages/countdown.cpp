@@ -139,6 +139,8 @@ void PaintCountdown(HDC dc, int W, int H) {
   PaintProgress(dc, cd, left, W);
   PaintPresets(dc, cd, W);
   PaintControls(dc, cd, W);
+  // A short card would put the note over the control row; it then sits just below it.
+  const LONG noteTop = std::max(H + 56, 630);
   DrawLabel(dc, L"Presets and adjustments are available while the countdown is paused.",
-            RECT{285, H + 56, W + 205, H + 93}, 14, 400, ColorTextMuted, TextCentered);
+            RECT{285, noteTop, W + 205, noteTop + 37}, 14, 400, ColorTextMuted, TextCentered);
 }

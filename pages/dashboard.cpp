@@ -66,7 +66,10 @@ void PaintMainCard(HDC dc, int32_t W, const DashboardLayout& l, const SYSTEMTIME
   if (GetDateFormatW(LOCALE_USER_DEFAULT, 0, &local, L"dddd, MMMM d, yyyy", date, 128) == 0) {
     date[0] = 0;
   }
-  DrawLabel(dc, date, {l.textLeft, 373, W + 220, 409}, 20, 400, ColorTextMuted, TextLeft);
+  // A short main card raises the buttons into the date's line; the date then ends where they begin.
+  int32_t dateTop = std::min(373, l.mainHeight + 27);
+  DrawLabel(dc, date, {l.textLeft, dateTop, W + 220, dateTop + 36}, 20, 400, ColorTextMuted,
+            TextLeft);
 
   int32_t top = l.mainHeight + 63;
   int32_t bottom = l.mainHeight + 102;

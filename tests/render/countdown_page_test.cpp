@@ -152,34 +152,53 @@ TEST_F(CountdownPage, GeometryFollowsTheContentWidth) {
   }
 }
 
+// The note stays where the table puts it (H + 56) unless that would reach into the control
+// row (580 to 630); then it sits right under the row, still inside the card.
 TEST_F(CountdownPage, DrawsTheWholeLayoutInOrder) {
   using harness::Button;
   using harness::Label;
   using harness::Panel;
-  const int w = 900;
+  struct Case {
+    int w, h;
+    int displaySize, presetWidth, controlsLeft, noteTop;
+  } cases[] = {
+      {900, 659, 100, 122, 357, 715},
+      {762, 559, 84, 99, 288, 630},  // client 1034 x 711, the smallest window
+      {762, 573, 84, 99, 288, 630},
+      {762, 574, 84, 99, 288, 630},  // client 1034 x 726: the note clears the row by itself
+      {762, 575, 84, 99, 288, 631},
+  };
   Press(Action::CountdownPreset, 10);
-  std::vector<DrawOp> want = {
-      Panel({245, 125, w + 245, H + 125}, ColorCard, ColorBorder, 20),
-      Label(L"COUNTDOWN TIMER", {273, 147, w + 223, 173}, 13, 700, ColorAccentBright, TextLeft),
-      Label(L"00:10:00", {280, 225, w + 210, 340}, 100, 700, ColorTextPrimary, TextCentered),
-      Label(L"READY WHEN YOU ARE", {280, 338, w + 210, 374}, 16, 600, ColorTextMuted, TextCentered),
-      Panel({305, 397, w + 185, 409}, ColorBorder, ColorBorder, 8),
-      Panel({305, 397, 305 + w - 120, 409}, ColorAccent, ColorAccent, 8),
-      Label(L"QUICK PRESETS", {305, 459, w + 185, 485}, 13, 700, ColorAccentBright, TextLeft)};
-  const wchar_t* presets[6] = {L"1 MIN", L"5 MIN", L"10 MIN", L"25 MIN", L"45 MIN", L"60 MIN"};
-  for (int k = 0; k < 6; ++k) {
-    const LONG left = 305 + k * 131;
-    harness::Append(want, Button(presets[k], {left, 495, left + 122, 538}, k == 2));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+    const int w = c.w;
+    std::vector<DrawOp> want = {
+        Panel({245, 125, w + 245, c.h + 125}, ColorCard, ColorBorder, 20),
+        Label(L"COUNTDOWN TIMER", {273, 147, w + 223, 173}, 13, 700, ColorAccentBright, TextLeft),
+        Label(L"00:10:00", {280, 225, w + 210, 340}, c.displaySize, 700, ColorTextPrimary,
+              TextCentered),
+        Label(L"READY WHEN YOU ARE", {280, 338, w + 210, 374}, 16, 600, ColorTextMuted,
+              TextCentered),
+        Panel({305, 397, w + 185, 409}, ColorBorder, ColorBorder, 8),
+        Panel({305, 397, 305 + w - 120, 409}, ColorAccent, ColorAccent, 8),
+        Label(L"QUICK PRESETS", {305, 459, w + 185, 485}, 13, 700, ColorAccentBright, TextLeft)};
+    const wchar_t* presets[6] = {L"1 MIN", L"5 MIN", L"10 MIN", L"25 MIN", L"45 MIN", L"60 MIN"};
+    for (int k = 0; k < 6; ++k) {
+      const LONG left = 305 + k * (c.presetWidth + 9);
+      harness::Append(want, Button(presets[k], {left, 495, left + c.presetWidth, 538}, k == 2));
+    }
+    const LONG cl = c.controlsLeft;
+    harness::Append(want, Button(L"- 1 MIN", {cl, 580, cl + 160, 630}, false));
+    harness::Append(want, Button(L"+ 1 MIN", {cl + 172, 580, cl + 332, 630}, false));
+    harness::Append(want, Button(L"START", {cl + 344, 580, cl + 504, 630}, true));
+    harness::Append(want, Button(L"RESET", {cl + 516, 580, cl + 676, 630}, false));
+    want.push_back(Label(L"Presets and adjustments are available while the countdown is paused.",
+                         {285, c.noteTop, w + 205, c.noteTop + 37}, 14, 400, ColorTextMuted,
+                         TextCentered));
+    Painted p = Paint(PaintCountdown, w, c.h);
+    EXPECT_EQ(p.ops.size(), want.size());
+    harness::ExpectOpsAt(p.ops, 0, want);
   }
-  harness::Append(want, Button(L"- 1 MIN", {357, 580, 517, 630}, false));
-  harness::Append(want, Button(L"+ 1 MIN", {529, 580, 689, 630}, false));
-  harness::Append(want, Button(L"START", {701, 580, 861, 630}, true));
-  harness::Append(want, Button(L"RESET", {873, 580, 1033, 630}, false));
-  want.push_back(Label(L"Presets and adjustments are available while the countdown is paused.",
-                       {285, H + 56, w + 205, H + 93}, 14, 400, ColorTextMuted, TextCentered));
-  Painted p = Paint(PaintCountdown, w, H);
-  EXPECT_EQ(p.ops.size(), want.size());
-  harness::ExpectOpsAt(p.ops, 0, want);
 }
 
 }  // namespace

@@ -9,19 +9,22 @@ namespace {
 using namespace harness;
 
 // Derived values for one content size, worked out by hand from the layout rules.
+// dateTop is 373 unless the buttons (mainHeight + 63) would start above the date's bottom.
 struct Derived {
   int W, H;
   int mainHeight, clockRadius, textLeft, timeSize, cardTop, cardWidth, cardBottom, utcSize,
-      toolWidth;
+      toolWidth, dateTop;
 };
 
 const Derived Sizes[] = {
-    {762, 559, 340, 115, 565, 59, 484, 243, 683, 40, 98},     // client 1034 x 711
-    {922, 659, 362, 126, 587, 79, 506, 296, 783, 43, 125},    // client 1194 x 811
-    {1648, 928, 420, 137, 609, 90, 564, 538, 1052, 43, 246},  // client 1920 x 1080
-    {922, 619, 340, 115, 565, 82, 484, 296, 743, 43, 125},
-    {922, 764, 420, 137, 609, 76, 564, 296, 888, 43, 125},
-    {922, 480, 340, 115, 565, 82, 484, 296, 629, 43, 125},    // lower cards held at 145
+    {762, 559, 340, 115, 565, 59, 484, 243, 683, 40, 98, 367},     // client 1034 x 711
+    {922, 659, 362, 126, 587, 79, 506, 296, 783, 43, 125, 373},    // client 1194 x 811
+    {1648, 928, 420, 137, 609, 90, 564, 538, 1052, 43, 246, 373},  // client 1920 x 1080
+    {922, 619, 340, 115, 565, 82, 484, 296, 743, 43, 125, 367},
+    {922, 764, 420, 137, 609, 76, 564, 296, 888, 43, 125, 373},
+    {922, 480, 340, 115, 565, 82, 484, 296, 629, 43, 125, 367},  // lower cards held at 145
+    {762, 629, 345, 117, 569, 59, 489, 243, 753, 40, 98, 372},   // client 1034 x 781
+    {762, 630, 346, 118, 571, 58, 490, 243, 754, 40, 98, 373},   // client 1034 x 782
 };
 
 struct Texts {
@@ -44,7 +47,8 @@ std::vector<wt::DrawOp> AfterClock(const Derived& d, const Texts& t) {
     ops.push_back(Label(t.ampm, {tl + 5, 328, d.W + 215, 357}, 19, 700, ColorAccentBright,
                         TextLeft));
   }
-  ops.push_back(Label(t.date, {tl, 373, d.W + 220, 409}, 20, 400, ColorTextMuted, TextLeft));
+  ops.push_back(
+      Label(t.date, {tl, d.dateTop, d.W + 220, d.dateTop + 36}, 20, 400, ColorTextMuted, TextLeft));
   Append(ops, Button(t.formatLabel, {tl, mh + 63, tl + 154, mh + 102}, true));
   Append(ops, Button(L"ALWAYS ON TOP", {tl + 166, mh + 63, tl + 346, mh + 102}, t.alwaysOnTop));
   for (int i = 0; i < 3; ++i) {
@@ -141,7 +145,11 @@ TEST_F(DashboardTest, LayoutThroughTheWindowAtClientSizes) {
   struct Case {
     int w, h;
     const Derived& d;
-  } cases[] = {{1034, 711, Sizes[0]}, {1194, 811, Sizes[1]}, {1920, 1080, Sizes[2]}};
+  } cases[] = {{1034, 711, Sizes[0]},
+               {1194, 811, Sizes[1]},
+               {1920, 1080, Sizes[2]},
+               {1034, 781, Sizes[6]},
+               {1034, 782, Sizes[7]}};
   HWND window = OpenMainWindow();
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
