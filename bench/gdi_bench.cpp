@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "platform/linux/testing.h"
+#include "platform/linux/testing/testing.h"
 
 namespace {
 

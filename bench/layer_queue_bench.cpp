@@ -3,7 +3,7 @@
 // copies a 1194 x 811 off-screen picture to the window in one block.
 #include <benchmark/benchmark.h>
 
-#include "platform/linux/testing.h"
+#include "platform/linux/testing/testing.h"
 #include "platform/win32.h"
 
 namespace {

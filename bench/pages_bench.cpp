@@ -2,7 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/app_state.h"
-#include "platform/linux/testing.h"
+#include "platform/linux/testing/testing.h"
 #include "render/frame.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // zone conversion, the clocks, and walking the zone list once it is built.
 #include <benchmark/benchmark.h>
 
-#include "platform/linux/testing.h"
+#include "platform/linux/testing/testing.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/linux/testing.h"
+#include "platform/linux/testing/testing.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/linux/internal.h"
-#include "platform/linux/testing.h"
+#include "platform/linux/testing/testing.h"
 #include "platform/linux/win32_api.h"
 
 namespace gdi_test {

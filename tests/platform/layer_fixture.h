@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/linux/testing.h"
+#include "platform/linux/testing/testing.h"
 #include "platform/win32.h"
 
 namespace layer_test {

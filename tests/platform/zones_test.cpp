@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/testing.h"
+#include "platform/linux/testing/testing.h"
 
 namespace {
 

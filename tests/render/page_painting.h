@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "platform/linux/testing.h"
+#include "platform/linux/testing/testing.h"
 
 namespace page_painting {
 

@@ -9,7 +9,7 @@
 
 #include "app/app_state.h"
 #include "app/main_window.h"
-#include "platform/linux/testing.h"
+#include "platform/linux/testing/testing.h"
 
 namespace {
 

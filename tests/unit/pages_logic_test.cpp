@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/app_state.h"
-#include "platform/linux/testing.h"
+#include "platform/linux/testing/testing.h"
 
 namespace {
 

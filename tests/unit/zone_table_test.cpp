@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "platform/linux/testing.h"
+#include "platform/linux/testing/testing.h"
 #include "time/zone_table.h"
 
 namespace {

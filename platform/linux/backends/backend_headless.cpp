@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "platform/linux/internal.h"
-#include "platform/linux/testing.h"
-#include "platform/linux/user_internal.h"
+#include "platform/linux/testing/testing.h"
+#include "platform/linux/user32/user_internal.h"
 
 namespace w32 {
 namespace {

@@ -35,7 +35,7 @@
 #include <vector>
 
 #include "platform/linux/internal.h"
-#include "platform/linux/user_internal.h"
+#include "platform/linux/user32/user_internal.h"
 
 namespace w32 {
 namespace {

@@ -20,7 +20,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/linux/gdi_internal.h"
+#include "platform/linux/gdi32/gdi_internal.h"
 #include "platform/linux/internal.h"
 
 namespace w32::gdi {

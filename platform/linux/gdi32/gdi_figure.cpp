@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <cwchar>
 
-#include "platform/linux/gdi_internal.h"
+#include "platform/linux/gdi32/gdi_internal.h"
 
 namespace w32::gdi {
 namespace {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/testing.h"
+#include "platform/linux/testing/testing.h"
 #include "platform/linux/win32_api.h"
 
 namespace w32::gdi {

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/linux/gdi_internal.h"
+#include "platform/linux/gdi32/gdi_internal.h"
 #include "platform/linux/internal.h"
 
 namespace w32::gdi {

@@ -19,7 +19,7 @@
 #include <cwchar>
 #include <utility>
 
-#include "platform/linux/gdi_internal.h"
+#include "platform/linux/gdi32/gdi_internal.h"
 #include "platform/linux/internal.h"
 
 namespace w32::gdi {

@@ -25,7 +25,7 @@
 #include <tuple>
 #include <unordered_map>
 
-#include "platform/linux/gdi_internal.h"
+#include "platform/linux/gdi32/gdi_internal.h"
 #include "platform/linux/internal.h"
 
 namespace w32::gdi {

@@ -15,9 +15,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "internal.h"
-#include "testing.h"
-#include "time_convert.h"
+#include "platform/linux/internal.h"
+#include "platform/linux/testing/testing.h"
+#include "platform/linux/kernel32/time_convert.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "win32_api.h"
+#include "platform/linux/win32_api.h"
 
 namespace w32 {
 

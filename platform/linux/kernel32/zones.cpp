@@ -23,11 +23,11 @@
 #include <string>
 #include <vector>
 
-#include "icu_text.h"
-#include "internal.h"
-#include "testing.h"
-#include "time_convert.h"
-#include "zones_locale.h"
+#include "platform/linux/kernel32/icu_text.h"
+#include "platform/linux/internal.h"
+#include "platform/linux/testing/testing.h"
+#include "platform/linux/kernel32/time_convert.h"
+#include "platform/linux/kernel32/zones_locale.h"
 
 namespace {
 

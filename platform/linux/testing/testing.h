@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "win32_api.h"
+#include "platform/linux/win32_api.h"
 
 namespace win32_testing {
 

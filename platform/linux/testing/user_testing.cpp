@@ -8,8 +8,8 @@
 #include <cairo.h>
 
 #include "platform/linux/internal.h"
-#include "platform/linux/testing.h"
-#include "platform/linux/user_internal.h"
+#include "platform/linux/testing/testing.h"
+#include "platform/linux/user32/user_internal.h"
 
 using namespace w32;
 

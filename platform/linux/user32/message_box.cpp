@@ -17,8 +17,8 @@
 #include <algorithm>
 #include <map>
 
-#include "platform/linux/testing.h"
-#include "platform/linux/user_internal.h"
+#include "platform/linux/testing/testing.h"
+#include "platform/linux/user32/user_internal.h"
 
 namespace w32 {
 namespace {

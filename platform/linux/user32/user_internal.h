@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "internal.h"
-#include "win32_api.h"
+#include "platform/linux/internal.h"
+#include "platform/linux/win32_api.h"
 
 namespace w32 {
 

@@ -14,7 +14,7 @@
 #include <map>
 #include <memory>
 
-#include "platform/linux/user_internal.h"
+#include "platform/linux/user32/user_internal.h"
 
 namespace w32 {
 namespace {

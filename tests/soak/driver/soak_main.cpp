@@ -12,7 +12,7 @@
 #include <string>
 
 #include "app/app_state.h"
-#include "platform/linux/testing.h"
+#include "platform/linux/testing/testing.h"
 #include "soak_rig.h"
 
 namespace {

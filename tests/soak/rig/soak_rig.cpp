@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "app/app_state.h"
-#include "platform/linux/testing.h"
+#include "platform/linux/testing/testing.h"
 #include "time/calendar_math.h"
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
