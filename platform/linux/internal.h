@@ -39,19 +39,17 @@ void DestroySurfaceDc(HDC dc);
 // Starts loading the fonts on a thread of their own, so the first frame
 // finds them ready; the first text drawn waits for it.
 void StartTextWarmUp();
-// Destroys every GDI object and DC (for win32_testing::ResetLayer).
+// Destroys every GDI object and DC (for the seams' ResetLayer).
 void ResetGdi();
 
 // ---- Clock, provided by clock.cpp ------------------------------------------------
 // Milliseconds since the epoch, real or fake.
 int64_t NowUtcMs();
-// Resets the fake clock to the real one (for win32_testing::ResetLayer).
-void ResetClock();
 
 // ---- Zones and locale, provided by zones.cpp and locale.cpp -------------------------
 void ResetZonesAndLocale();
 
 // ---- Window manager, provided by user_*.cpp --------------------------------------------
-void ResetUser();
+void ResetUser();   // defined with the seams (testing/)
 
 }  // namespace w32

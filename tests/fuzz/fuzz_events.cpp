@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/linux/testing/testing.h"
 #include "soak_rig.h"
 
 namespace {
@@ -22,7 +23,7 @@ constexpr int MaxEvents = 400;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  setenv("MARBELQUIST_BACKEND", "headless", 1);
+  win32_testing::UseHeadless();
   return 0;
 }
 

@@ -1,22 +1,20 @@
 // The headless backend: windows without a display, for tests and benchmarks.
+// Built into the seams library only, never into the shipped program.
 //
 // Implements: each window's frame as a cairo RGB24 image surface of its
 // client size, kept between paints (a resize keeps the overlapping pixels);
-// a 3840 x 2160 virtual screen; the backend choice made at the first window.
+// a 3840 x 2160 virtual screen; UseHeadless and IsHeadless, which install it
+// as the backend hook before the first window.
 // Limits: no native events: input comes only from the injection seams.
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 
+#include "platform/linux/hooks.h"
 #include "platform/linux/internal.h"
 #include "platform/linux/testing/testing.h"
 #include "platform/linux/user32/user_internal.h"
 
 namespace w32 {
 namespace {
-
-bool headlessAsked = false;   // UseHeadless() was called
-int chosen = 0;               // 0 undecided, 1 headless, 2 SDL
 
 bool Init() { return true; }
 
@@ -71,28 +69,15 @@ const Backend kHeadless{Init,         CreateFrame, DestroyFrame, NothingShown, N
                         Nothing,      Nothing,     Regrow,       BeginPaint,   EndPaint,
                         Pump,         FrameOf,     {3840, 2160}};
 
-void Choose() {
-  if (chosen) return;
-  const char* env = std::getenv("MARBELQUIST_BACKEND");
-  chosen = headlessAsked || (env && std::strcmp(env, "headless") == 0) ? 1 : 2;
-}
-
 }  // namespace
 
 const Backend& HeadlessBackend() { return kHeadless; }
 
-bool BackendIsHeadless() {
-  Choose();
-  return chosen == 1;
-}
-
-const Backend& CurrentBackend() { return BackendIsHeadless() ? kHeadless : SdlBackend(); }
-
 }  // namespace w32
 
+// A backend already holding windows is kept: they live on it.
 void win32_testing::UseHeadless() {
-  w32::headlessAsked = true;
-  if (w32::chosen == 0 || w32::AllWindows().empty()) w32::chosen = 1;
+  if (w32::AllWindows().empty()) w32::TestHooks().backend = &w32::HeadlessBackend();
 }
 
 bool win32_testing::IsHeadless() { return w32::BackendIsHeadless(); }

@@ -53,22 +53,6 @@ bool InRange(std::initializer_list<int> values) {
 
 RECT Inflate(RECT r, int by) { return {r.left - by, r.top - by, r.right + by, r.bottom + by}; }
 
-win32_testing::DrawOp ShapeOp(win32_testing::DrawKind kind, HDC handle, const Dc& dc, RECT r,
-                              bool withPen) {
-  win32_testing::DrawOp op;
-  op.kind = kind;
-  op.rect = r;
-  op.dc = handle;
-  op.filled = !DcBrush(dc).null;
-  op.fill = DcBrush(dc).color;
-  if (withPen) {
-    op.outlined = !DcPen(dc).null;
-    op.pen = DcPen(dc).color;
-    op.penWidth = DcPen(dc).width;
-  }
-  return op;
-}
-
 void AddCorner(cairo_t* cr, double cx, double cy, double rx, double ry, double from) {
   cairo_save(cr);
   cairo_translate(cr, cx, cy);
@@ -191,17 +175,16 @@ RECT LineBox(POINT from, POINT to, int width) {
   return Inflate(ends, width / 2 + 2);
 }
 
-BOOL Figure(HDC handle, win32_testing::DrawKind kind, RECT r, int cornerWidth,
-            int cornerHeight) {
+BOOL Figure(HDC handle, DrawCall::What what, RECT r, int cornerWidth, int cornerHeight) {
   Dc* dc = LookupDc(handle);
   if (!dc) return FALSE;
-  if (DrawLogOn()) {
-    win32_testing::DrawOp op = ShapeOp(kind, handle, *dc, r, true);
-    if (kind == win32_testing::DrawKind::RoundRect) {
-      op.cornerWidth = cornerWidth;
-      op.cornerHeight = cornerHeight;
+  if (CallsReported()) {
+    DrawCall call{what, handle, r};
+    if (what == DrawCall::What::RoundRect) {
+      call.cornerWidth = cornerWidth;
+      call.cornerHeight = cornerHeight;
     }
-    LogOp(op);
+    ReportCall(call);
   }
   if (!InRange({r.left, r.top, r.right, r.bottom})) return FALSE;
   const Pen& pen = DcPen(*dc);
@@ -288,11 +271,10 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
   Dc* d = LookupDc(dc);
   Object* b = Lookup(brush, Kind::Brush);
   if (!d || !b || !rect) return 0;
-  if (DrawLogOn()) {
-    win32_testing::DrawOp op = ShapeOp(win32_testing::DrawKind::Fill, dc, *d, *rect, false);
-    op.filled = !b->brush.null;
-    op.fill = b->brush.color;
-    LogOp(op);
+  if (CallsReported()) {
+    DrawCall call{DrawCall::What::Fill, dc, *rect};
+    call.brush = brush;
+    ReportCall(call);
   }
   if (b->brush.null) return 1;
   Entry e;
@@ -305,14 +287,14 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
 }
 
 BOOL RoundRect(HDC dc, int left, int top, int right, int bottom, int width, int height) {
-  return Figure(dc, win32_testing::DrawKind::RoundRect, {left, top, right, bottom}, width,
+  return Figure(dc, DrawCall::What::RoundRect, {left, top, right, bottom}, width,
                 height);
 }
 
 BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
   // Corners as large as the box make the rounded rectangle an ellipse.
   int64_t w = int64_t{right} - left, h = int64_t{bottom} - top;
-  return Figure(dc, win32_testing::DrawKind::Ellipse, {left, top, right, bottom},
+  return Figure(dc, DrawCall::What::Ellipse, {left, top, right, bottom},
                 int(std::clamp<int64_t>(w, 0, INT32_MAX)), int(std::clamp<int64_t>(h, 0, INT32_MAX)));
 }
 
@@ -329,16 +311,7 @@ BOOL LineTo(HDC dc, int x, int y) {
   if (!d) return FALSE;
   POINT from = std::exchange(d->position, POINT{x, y});
   const Pen& pen = DcPen(*d);
-  if (DrawLogOn()) {
-    win32_testing::DrawOp op;
-    op.kind = win32_testing::DrawKind::Line;
-    op.rect = {from.x, from.y, x, y};
-    op.outlined = !pen.null;
-    op.pen = pen.color;
-    op.penWidth = pen.width;
-    op.dc = dc;
-    LogOp(op);
-  }
+  if (CallsReported()) ReportCall({DrawCall::What::Line, dc, {from.x, from.y, x, y}});
   if (!InRange({from.x, from.y, x, y})) return FALSE;
   if (pen.null) return TRUE;
   Entry e;
@@ -357,13 +330,10 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, i
   Dc* d = LookupDc(dest);
   Dc* s = LookupDc(source);
   if (!d || !s || rop != SRCCOPY) return FALSE;
-  if (DrawLogOn()) {
-    win32_testing::DrawOp op;
-    op.kind = win32_testing::DrawKind::Blit;
-    op.rect = {x, y, int(std::clamp<int64_t>(int64_t{x} + width, INT32_MIN, INT32_MAX)),
-               int(std::clamp<int64_t>(int64_t{y} + height, INT32_MIN, INT32_MAX))};
-    op.dc = dest;
-    LogOp(op);
+  if (CallsReported()) {
+    ReportCall({DrawCall::What::Blit, dest,
+                {x, y, int(std::clamp<int64_t>(int64_t{x} + width, INT32_MIN, INT32_MAX)),
+                 int(std::clamp<int64_t>(int64_t{y} + height, INT32_MIN, INT32_MAX))}});
   }
   Span span{x, y, sx, sy, width, height};
   if (!ClipSpan(span, DcBounds(*d), DcBounds(*s))) return TRUE;

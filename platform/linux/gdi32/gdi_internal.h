@@ -1,5 +1,6 @@
 // What the GDI files (gdi_*.cpp) share: the object records behind the
-// handles, the recorded drawing and the rasterisers that replay it.
+// handles, the recorded drawing and the rasterisers that replay it. Private
+// to gdi32/ and the GDI seams in testing/.
 //
 // Implements: one table of type-tagged, generation-checked slots, so a null,
 // deleted, reused or wrong-type handle is recognised and never dereferenced;
@@ -16,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/testing/testing.h"
+#include "platform/linux/hooks.h"
 #include "platform/linux/win32_api.h"
 
 namespace w32::gdi {
@@ -145,6 +146,8 @@ Object& DcFontObject(const Dc& dc);
 // The recording a memory DC draws into, or null when it draws pixels.
 Recording* DcRecording(const Dc& dc);
 Bitmap* DcBitmap(const Dc& dc);
+// Brushes, pens, fonts, bitmaps and memory DCs alive now.
+int LiveObjects();
 
 // ---- Recording and replay (gdi_record.cpp) ------------------------------------------------
 // Records the entry on a recorded bitmap, or draws it at once on pixels.
@@ -159,6 +162,8 @@ RECT DcBounds(const Dc& dc);
 // A recording for a new bitmap, reusing a finished one's memory.
 std::unique_ptr<Recording> NewRecording(int width, int height);
 void RecycleRecording(std::unique_ptr<Recording> recording);
+// The recording's picture within area: black, then every entry that meets it.
+void Replay(cairo_surface_t* s, const Recording& r, RECT area);
 // BitBlt from a recorded bitmap onto pixels, coordinates mapped one to one:
 // replays what meets the copied span (only what changed, onto a window's
 // retained picture). False when it cannot, and the caller materialises.
@@ -187,9 +192,12 @@ bool TextInkDiff(const Entry& a, const WCHAR* textA, const Entry& b, const WCHAR
 // A cairo context on s, clipped to clip, for what the rasterisers do not draw.
 cairo_t* ClippedCairo(cairo_surface_t* s, RECT clip);
 
-// ---- Draw log (gdi_objects.cpp) --------------------------------------------------------
-bool DrawLogOn();
-void LogOp(const win32_testing::DrawOp& op);
+// ---- The test build's draw hook ------------------------------------------------------
+using w32::DrawCall;
+inline void ReportCall(const DrawCall& call) {
+  if (auto hook = TestHooks().drawn) hook(call);
+}
+inline bool CallsReported() { return TestHooks().drawn != nullptr; }
 
 // ---- Text (gdi_text.cpp) -------------------------------------------------------------
 FaceRef MakeFace(int height, int weight, bool italic, bool underline, bool strikeOut,

@@ -5,7 +5,7 @@
 // for SYSTEM_FONT and DEFAULT_GUI_FONT); CreateSolidBrush, CreatePen,
 // CreateCompatibleDC, CreateCompatibleBitmap, SelectObject, DeleteObject,
 // DeleteDC, SetBkMode, SetTextColor; the surface DCs a window paints through;
-// ResetGdi; the live-object count and the draw log. A compatible bitmap
+// ResetGdi; the live-object count. A compatible bitmap
 // records what is drawn on it (gdi_record.cpp) and has pixels only once
 // something needs them.
 // Limits: dashed pen styles draw solid; pens are capped at 4096 pixels wide;
@@ -36,8 +36,6 @@ struct Table {
   HGDIOBJ stock[kStockCount] = {};
   HGDIOBJ stockBitmap = nullptr;            // the 1x1 bitmap of a fresh memory DC
   bool stockMade = false;
-  bool logging = false;
-  std::vector<win32_testing::DrawOp> log;
 };
 
 Table& T() {
@@ -212,9 +210,14 @@ Recording* DcRecording(const Dc& dc) {
   return b && !b->surface ? b->recording.get() : nullptr;
 }
 
-// ---- Draw log ---------------------------------------------------------------------------
-bool DrawLogOn() { return T().logging; }
-void LogOp(const win32_testing::DrawOp& op) { T().log.push_back(op); }
+int LiveObjects() {
+  int live = 0;
+  for (const Object& o : T().slots) {
+    bool counted = o.kind != Kind::Free && !o.stock && (o.kind != Kind::Dc || o.dc.memory);
+    live += counted ? 1 : 0;
+  }
+  return live;
+}
 
 }  // namespace w32::gdi
 
@@ -346,35 +349,6 @@ void ResetGdi() {
     ReleaseObject(EncodeHandle(i, o.kind, o.generation), o);
   }
   ForgetLayouts();
-  win32_testing::StopReplayCheck();
-  t.logging = false;
-  t.log.clear();
 }
 
 }  // namespace w32
-
-// ---- Seams ----------------------------------------------------------------------------------
-namespace win32_testing {
-
-int LiveGdiObjects() {
-  int live = 0;
-  for (const Object& o : T().slots) {
-    bool counted = o.kind != Kind::Free && !o.stock && (o.kind != Kind::Dc || o.dc.memory);
-    live += counted ? 1 : 0;
-  }
-  return live;
-}
-
-void StartDrawLog() {
-  T().log.clear();
-  T().logging = true;
-}
-
-std::vector<DrawOp> TakeDrawLog() { return std::exchange(T().log, {}); }
-
-void StopDrawLog() {
-  T().logging = false;
-  T().log.clear();
-}
-
-}  // namespace win32_testing

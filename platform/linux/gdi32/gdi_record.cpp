@@ -110,62 +110,20 @@ void Clear(cairo_surface_t* s, RECT area) {
   cairo_destroy(cr);
 }
 
-// The recording's picture within area: a fresh bitmap is black, then every
-// entry that meets the area, in order.
-void Replay(cairo_surface_t* s, const Recording& r, RECT area) {
-  Clear(s, area);
-  for (const Entry& e : r.entries) {
-    if (!Empty(Intersect(e.box, area))) DrawEntry(s, area, e, r.TextOf(e));
-  }
-}
-
-// ---- The replay check seam ----
-struct Checker {
-  bool on = false;
-  win32_testing::ReplayCheck found;
-};
-
-Checker& Check() {
-  static Checker checker;
-  return checker;
-}
-
-void CheckAgainstFullReplay(cairo_surface_t* s, const Recording& r, bool partial) {
-  Checker& c = Check();
-  c.found.frames++;
-  c.found.partial += partial ? 1 : 0;
-  cairo_surface_t* full = cairo_image_surface_create(CAIRO_FORMAT_RGB24, r.width, r.height);
-  Replay(full, r, {0, 0, r.width, r.height});
-  cairo_surface_flush(full);
-  cairo_surface_flush(s);
-  const auto* a = cairo_image_surface_get_data(s);
-  const auto* b = cairo_image_surface_get_data(full);
-  const int sa = cairo_image_surface_get_stride(s), sb = cairo_image_surface_get_stride(full);
-  for (int y = 0; y < r.height; ++y) {
-    const auto* rowA = reinterpret_cast<const uint32_t*>(a + size_t(y) * sa);
-    const auto* rowB = reinterpret_cast<const uint32_t*>(b + size_t(y) * sb);
-    for (int x = 0; x < r.width; ++x) {
-      if (((rowA[x] ^ rowB[x]) & 0xFFFFFF) == 0) continue;
-      if (c.found.mismatches++ == 0) {
-        char line[128];
-        std::snprintf(line, sizeof line, "frame %llu pixel (%d, %d): %06x, full replay %06x",
-                      static_cast<unsigned long long>(c.found.frames), x, y,
-                      unsigned(rowA[x] & 0xFFFFFF), unsigned(rowB[x] & 0xFFFFFF));
-        c.found.first = line;
-      }
-      y = r.height;
-      break;
-    }
-  }
-  cairo_surface_destroy(full);
-}
-
 std::unique_ptr<Recording>& Spare() {
   static std::unique_ptr<Recording>* spare = new std::unique_ptr<Recording>();
   return *spare;
 }
 
 }  // namespace
+
+// A fresh bitmap is black, then every entry that meets the area, in order.
+void Replay(cairo_surface_t* s, const Recording& r, RECT area) {
+  Clear(s, area);
+  for (const Entry& e : r.entries) {
+    if (!Empty(Intersect(e.box, area))) DrawEntry(s, area, e, r.TextOf(e));
+  }
+}
 
 bool SameDrawing(const Entry& a, const Recording& ra, const Entry& b, const Recording& rb) {
   if (a.op != b.op || !SameRect(a.rect, b.rect) || !SameRect(a.box, b.box) ||
@@ -275,7 +233,7 @@ bool BlitRecording(Dc& dest, const Recording& source, RECT span) {
   }
   cairo_surface_mark_dirty(s);
   if (!picture) return true;
-  if (whole && Check().on) CheckAgainstFullReplay(s, source, retained);
+  if (auto hook = TestHooks().replayed; hook && whole) hook(s, source, retained);
   if (!whole) {
     picture->shown.reset();
   } else if (!retained || !changed.empty()) {
@@ -313,11 +271,3 @@ void ClearDamage(RetainedPicture* picture) {
 }
 
 }  // namespace w32
-
-namespace win32_testing {
-
-void StartReplayCheck() { w32::gdi::Check() = {true, {}}; }
-ReplayCheck ReplayCheckResult() { return w32::gdi::Check().found; }
-void StopReplayCheck() { w32::gdi::Check() = {}; }
-
-}  // namespace win32_testing

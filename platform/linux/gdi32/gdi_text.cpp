@@ -360,20 +360,6 @@ void Render(cairo_surface_t* s, RECT clip, const Entry& e, CachedLayout& shaped,
 
 int WrapWidth(const RECT& r) { return std::max(0, r.right - r.left); }
 
-void LogText(HDC handle, const Dc& dc, const FontFace& font, const WCHAR* text, size_t length,
-             const RECT& r, UINT format) {
-  win32_testing::DrawOp op;
-  op.kind = win32_testing::DrawKind::Text;
-  op.rect = r;
-  op.text.assign(text, length);
-  op.fontSize = font.emSize;
-  op.fontWeight = font.weight;
-  op.textColor = dc.textColor;
-  op.format = format;
-  op.dc = handle;
-  LogOp(op);
-}
-
 bool Reasonable(const RECT& r) {
   const LONG limit = 1 << 22;
   return r.left >= -limit && r.right <= limit && r.top >= -limit && r.bottom <= limit;
@@ -556,7 +542,13 @@ int DrawTextW(HDC dc, LPCWSTR text, int length, LPRECT rect, UINT format) {
   if (!d || !text || !rect || length < -1) return 0;
   size_t count = length == -1 ? wcslen(text) : size_t(length);
   const FaceRef& face = DcFontObject(*d).font.face;
-  if (DrawLogOn()) LogText(dc, *d, *face, text, count, *rect, format);
+  if (CallsReported()) {
+    DrawCall call{DrawCall::What::Text, dc, *rect};
+    call.text = text;
+    call.length = count;
+    call.format = format;
+    ReportCall(call);
+  }
   if (!Reasonable(*rect)) return 0;
   CachedLayout& shaped = Layout(*face, format, WrapWidth(*rect), text, count);
   if (format & DT_CALCRECT) {

@@ -1,55 +1,25 @@
-// The clock: wall-clock time, local time and the tick counter, real or fake.
+// The clock: wall-clock time, local time and the tick counter.
 //
-// Implements: GetSystemTime, GetLocalTime, GetTickCount64, w32::NowUtcMs,
-// w32::ResetClock and the fake-clock seams of testing.h (UseFakeClock,
-// UseRealClock, IsFakeClock, SetFakeUtc, SetFakeTick, SetFakeLocalZone,
-// AdvanceFakeTime, FakeUtc, FakeTick, UtcMs).
-// Limits: the real local zone is the C library's (TZ, else /etc/localtime),
-// re-read when TZ changes. The fake local zone is an IANA name looked up in
-// the system's tz database; an unknown name (or none) means UTC. The tick
-// counter is CLOCK_BOOTTIME, so it counts suspended time, like Windows. A
-// negative AdvanceFakeTime moves only the wall clock: the tick never decreases.
-#include <date/tz.h>
+// Implements: GetSystemTime, GetLocalTime, GetTickCount64 and w32::NowUtcMs,
+// each answered by the test build's clock hook when one is installed.
+// Limits: the local zone is the C library's (TZ, else /etc/localtime),
+// re-read when TZ changes. The tick counter is CLOCK_BOOTTIME, so it counts
+// suspended time, like Windows.
 #include <time.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "platform/linux/internal.h"
-#include "platform/linux/testing/testing.h"
+#include "platform/linux/hooks.h"
 #include "platform/linux/kernel32/time_convert.h"
 
 namespace {
-
-struct ClockState {
-  bool fake = false;                          // tests drive the clock
-  int64_t fakeUtcMs = 0;                      // fake wall clock, ms since the epoch
-  uint64_t fakeTickMs = 0;                    // fake tick counter
-  const date::time_zone* fakeZone = nullptr;  // fake local zone; nullptr = UTC
-};
-
-ClockState gClock;
 
 int64_t RealUtcMs() {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
   return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-const date::time_zone* FindZone(const char* name) {
-  if (name == nullptr || *name == '\0') return nullptr;
-  try {
-    return date::locate_zone(name);
-  } catch (const std::exception&) {
-    return nullptr;
-  }
-}
-
-SYSTEMTIME FakeLocalTime() {
-  if (gClock.fakeZone == nullptr) return w32::SystemTimeFromMs(gClock.fakeUtcMs);
-  const date::sys_time<w32::Milliseconds> utc{w32::Milliseconds{gClock.fakeUtcMs}};
-  const auto local = gClock.fakeZone->to_local(utc);
-  return w32::SystemTimeFromMs(local.time_since_epoch().count());
 }
 
 // localtime_r alone does not notice a changed TZ or /etc/localtime, and
@@ -94,11 +64,16 @@ void GetSystemTime(LPSYSTEMTIME time) {
 }
 
 void GetLocalTime(LPSYSTEMTIME time) {
-  if (time != nullptr) *time = gClock.fake ? FakeLocalTime() : RealLocalTime();
+  if (time == nullptr) return;
+  if (auto hook = w32::TestHooks().localTime) {
+    hook(time);
+  } else {
+    *time = RealLocalTime();
+  }
 }
 
 ULONGLONG GetTickCount64(void) {
-  if (gClock.fake) return gClock.fakeTickMs;
+  if (auto hook = w32::TestHooks().tickMs) return hook();
   timespec ts{};
   clock_gettime(CLOCK_BOOTTIME, &ts);
   return static_cast<ULONGLONG>(ts.tv_sec) * 1000 + static_cast<ULONGLONG>(ts.tv_nsec) / 1000000;
@@ -107,41 +82,9 @@ ULONGLONG GetTickCount64(void) {
 // ---- Layer ------------------------------------------------------------------------
 namespace w32 {
 
-int64_t NowUtcMs() { return gClock.fake ? gClock.fakeUtcMs : RealUtcMs(); }
-
-void ResetClock() { gClock = ClockState{}; }
+int64_t NowUtcMs() {
+  if (auto hook = TestHooks().utcMs) return hook();
+  return RealUtcMs();
+}
 
 }  // namespace w32
-
-// ---- Test seams ---------------------------------------------------------------------
-namespace win32_testing {
-
-void UseFakeClock(int64_t utcMs, const char* localZone, uint64_t tickMs) {
-  gClock.fake = true;
-  gClock.fakeUtcMs = utcMs;
-  gClock.fakeTickMs = tickMs;
-  gClock.fakeZone = FindZone(localZone);
-}
-
-void UseRealClock() { w32::ResetClock(); }
-bool IsFakeClock() { return gClock.fake; }
-void SetFakeUtc(int64_t utcMs) { gClock.fakeUtcMs = utcMs; }
-void SetFakeTick(uint64_t tickMs) { gClock.fakeTickMs = tickMs; }
-void SetFakeLocalZone(const char* localZone) { gClock.fakeZone = FindZone(localZone); }
-
-void AdvanceFakeTime(int64_t ms) {
-  gClock.fakeUtcMs += ms;
-  if (ms > 0) gClock.fakeTickMs += static_cast<uint64_t>(ms);  // the tick never runs backwards
-}
-
-int64_t FakeUtc() { return gClock.fakeUtcMs; }
-uint64_t FakeTick() { return gClock.fakeTickMs; }
-
-int64_t UtcMs(int year, int month, int day, int hour, int minute, int second, int millisecond) {
-  const date::sys_days days{date::year{year} / month / day};
-  const auto t = days + std::chrono::hours{hour} + std::chrono::minutes{minute} +
-                 std::chrono::seconds{second} + std::chrono::milliseconds{millisecond};
-  return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
-}
-
-}  // namespace win32_testing

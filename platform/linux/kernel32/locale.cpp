@@ -1,7 +1,7 @@
 // Locale: dates written with the user's day and month names.
 //
-// Implements: GetDateFormatW, the locale seams of testing.h (OverrideLocale,
-// ClearLocaleOverride) and w32::ResetZonesAndLocale.
+// Implements: GetDateFormatW (in the test hook's locale when one is set) and
+// w32::ResetZonesAndLocale.
 // Limits: every LCID is taken as the user's locale, which is picked here from
 // LC_ALL, else LC_TIME, else LANG (codeset and "@modifier" dropped; "C",
 // "POSIX" or nothing mean en_US); ICU supplies the names from its own data,
@@ -22,14 +22,13 @@
 
 #include "platform/linux/kernel32/icu_text.h"
 #include "platform/linux/internal.h"
-#include "platform/linux/testing/testing.h"
+#include "platform/linux/hooks.h"
 #include "platform/linux/kernel32/time_convert.h"
 #include "platform/linux/kernel32/zones_locale.h"
 
 namespace {
 
 struct LocaleState {
-  std::string overrideName;                                         // set by tests; empty = none
   std::map<std::string, std::unique_ptr<icu::DateFormat>> formats;  // by locale + pattern
 };
 
@@ -46,7 +45,7 @@ const char* FirstSet(std::initializer_list<const char*> names) {
 }
 
 std::string UserLocaleName() {
-  std::string name = gLocale.overrideName;
+  std::string name = w32::TestHooks().locale;
   if (name.empty()) name = FirstSet({"LC_ALL", "LC_TIME", "LANG"});
   name = name.substr(0, name.find_first_of(".@"));
   if (name.empty() || name == "C" || name == "POSIX") return "en_US";
@@ -211,14 +210,7 @@ int GetDateFormatW(LCID, DWORD flags, const SYSTEMTIME* date, LPCWSTR picture, L
   return needed;
 }
 
-// ---- Test seams and reset ----------------------------------------------------------------------
-namespace win32_testing {
-
-void OverrideLocale(const char* locale) { gLocale.overrideName = locale != nullptr ? locale : ""; }
-void ClearLocaleOverride() { gLocale.overrideName.clear(); }
-
-}  // namespace win32_testing
-
+// ---- Reset ----------------------------------------------------------------------------------
 namespace w32 {
 
 void ResetZonesAndLocale() {

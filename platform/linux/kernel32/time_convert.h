@@ -1,5 +1,6 @@
 // Conversions between SYSTEMTIME and the date library's time points, shared
-// by clock.cpp, zones.cpp and locale.cpp. Private to the layer.
+// by clock.cpp, zones.cpp and locale.cpp, and the fake clock in testing/.
+// Private to the layer.
 //
 // Implements: building a SYSTEMTIME from a civil time in milliseconds (every
 // field, wDayOfWeek 0 = Sunday), checking a SYSTEMTIME's fields, and the

@@ -1,8 +1,8 @@
 // Time zones: the Windows zone list and conversion from UTC to a zone.
 //
 // Implements: EnumDynamicTimeZoneInformation, SystemTimeToTzSpecificLocalTimeEx,
-// the zone-list seams of testing.h (OverrideZoneList, ClearZoneListOverride)
-// and, with locale.cpp, w32::ResetZonesAndLocale.
+// the zone list the test hook gives in place of the system's, and, with
+// locale.cpp, w32::ResetZonesAndLocale.
 // Limits: the list holds the Windows keys of CLDR's mapping (from ICU) whose
 // "001" IANA zone exists in the system's tz database, sorted by key; it is
 // built once, on first use. Bias, the names and the standard/daylight dates
@@ -25,7 +25,7 @@
 
 #include "platform/linux/kernel32/icu_text.h"
 #include "platform/linux/internal.h"
-#include "platform/linux/testing/testing.h"
+#include "platform/linux/hooks.h"
 #include "platform/linux/kernel32/time_convert.h"
 #include "platform/linux/kernel32/zones_locale.h"
 
@@ -36,8 +36,6 @@ using ZoneRecord = DYNAMIC_TIME_ZONE_INFORMATION;
 struct ZoneState {
   bool built = false;                                    // list below is current
   std::vector<ZoneRecord> list;                          // what the enumeration returns
-  bool overridden = false;                               // tests replaced the list
-  std::vector<std::wstring> overrideKeys;                // the replacement keys, in order
   std::map<std::wstring, const date::time_zone*> byKey;  // key -> IANA zone; nullptr = none
 };
 
@@ -131,7 +129,7 @@ ZoneRecord MakeRecord(const std::wstring& key, int year) {
   ZoneRecord record{};
   CopyName(record.TimeZoneKeyName, key);
   const date::time_zone* zone = ZoneForKey(key);
-  if (zone == nullptr) return record;  // an override's unknown key: names and bias stay zero
+  if (zone == nullptr) return record;  // a hooked list's unknown key: names and bias stay zero
   CopyName(record.StandardName, key);
   CopyName(record.DaylightName, DaylightNameOf(key));
   FillRules(record, *zone, year);
@@ -162,8 +160,8 @@ int CurrentYear() { return w32::SystemTimeFromMs(w32::NowUtcMs()).wYear; }
 void BuildList() {
   const int year = CurrentYear();
   gZones.list.clear();
-  if (gZones.overridden) {
-    for (const auto& key : gZones.overrideKeys) gZones.list.push_back(MakeRecord(key, year));
+  if (const auto* keys = w32::TestHooks().zoneKeys) {
+    for (const auto& key : *keys) gZones.list.push_back(MakeRecord(key, year));
   } else {
     for (const auto& key : MappedWindowsKeys()) {
       if (ZoneForKey(key) != nullptr) gZones.list.push_back(MakeRecord(key, year));
@@ -198,23 +196,6 @@ BOOL SystemTimeToTzSpecificLocalTimeEx(const DYNAMIC_TIME_ZONE_INFORMATION* zone
   *local = w32::SystemTimeFromMs(tz->to_local(utc).time_since_epoch().count());
   return TRUE;
 }
-
-// ---- Test seams ---------------------------------------------------------------------------
-namespace win32_testing {
-
-void OverrideZoneList(const std::vector<std::wstring>& keyNames) {
-  gZones.overridden = true;
-  gZones.overrideKeys = keyNames;
-  gZones.built = false;
-}
-
-void ClearZoneListOverride() {
-  gZones.overridden = false;
-  gZones.overrideKeys.clear();
-  gZones.built = false;
-}
-
-}  // namespace win32_testing
 
 namespace w32 {
 

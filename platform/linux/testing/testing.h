@@ -1,5 +1,7 @@
-// Test seams of the Linux layer. Used by tests and benchmarks only; the app
-// never includes this file.
+// Test seams of the Linux layer, built as the win32_testing library that
+// tests and benchmarks link; the app never includes this file and the
+// shipped program never links it. The seams work through the layer's hooks
+// (platform/linux/hooks.h).
 //
 // Implements: the headless backend switch, a fake clock, zone-list and locale
 // overrides, input injection, running the loop until idle or over a span of
@@ -21,7 +23,7 @@ namespace win32_testing {
 
 // ---- Backend -----------------------------------------------------------------
 // Selects the headless backend (no display). Call before the first window
-// is created; the MARBELQUIST_BACKEND=headless environment variable does the same.
+// is created; the shipped program has no other way to it.
 void UseHeadless();
 bool IsHeadless();
 

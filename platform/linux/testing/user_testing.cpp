@@ -1,13 +1,20 @@
 // The window manager's test seams.
 //
-// Implements: input injection, RunUntilIdle, RunFor, LastFrame, PixelAt,
-// WritePng, PaintCount, Inspect and ResetLayer (with w32::ResetUser).
+// Implements: input injection, RunUntilIdle, RunFor, SetIdleHook, LastFrame,
+// PixelAt, WritePng, PaintCount, Inspect, the message-box policy and record,
+// recorded beeps, and ResetLayer (with w32::ResetUser).
 // Limits: RunFor needs the fake clock (without it, it only runs until idle);
 // RunUntilIdle stops before a WM_QUIT, which stays for GetMessageW, and after
 // a million messages, so a window that never validates cannot hang a test.
 #include <cairo.h>
 
+#include <algorithm>
+#include <functional>
+#include <utility>
+
+#include "platform/linux/hooks.h"
 #include "platform/linux/internal.h"
+#include "platform/linux/testing/seams_internal.h"
 #include "platform/linux/testing/testing.h"
 #include "platform/linux/user32/user_internal.h"
 
@@ -21,6 +28,51 @@ cairo_surface_t* FlushedFrame(HWND window) {
   if (frame) cairo_surface_flush(frame);
   return frame;
 }
+
+struct UserSeams {
+  std::function<void()> idle;
+  int boxPolicy = 0;                    // ticks a headless box stays open
+  std::vector<win32_testing::MessageBoxRecord> boxes;
+  std::vector<size_t> openBoxes;        // indices into boxes, innermost last
+  std::vector<UINT> beeps;
+};
+
+UserSeams& U() {
+  static UserSeams seams;
+  return seams;
+}
+
+void CallIdle() {
+  auto hook = U().idle;   // the hook may replace itself
+  if (hook) hook();
+}
+
+int BoxOpened(HWND owner, const std::wstring& caption, const std::wstring& text, UINT type,
+              int depth) {
+  U().openBoxes.push_back(U().boxes.size());
+  U().boxes.push_back({owner, caption, text, type, 0, depth});
+  return U().boxPolicy;
+}
+
+void BoxClosed(int ticksInside) {
+  if (U().openBoxes.empty()) return;
+  const size_t index = U().openBoxes.back();
+  U().openBoxes.pop_back();
+  if (index < U().boxes.size()) U().boxes[index].ticksInside = ticksInside;
+}
+
+void Beeped(UINT type) { U().beeps.push_back(type); }
+
+void InstallUserHooks() {
+  w32::Hooks& h = w32::TestHooks();
+  h.messageBoxOpened = BoxOpened;
+  h.messageBoxClosed = BoxClosed;
+  h.beeped = Beeped;
+}
+
+// Installed while the seams library is linked in, so every box and beep is
+// recorded from the first one on.
+[[maybe_unused]] const bool kInstalled = (InstallUserHooks(), true);
 
 }  // namespace
 
@@ -81,6 +133,11 @@ void RunFor(int64_t ms) {
   RunUntilIdle();
 }
 
+void SetIdleHook(std::function<void()> hook) {
+  U().idle = std::move(hook);
+  TestHooks().idle = U().idle ? CallIdle : nullptr;
+}
+
 // ---- Frames ---------------------------------------------------------------------------------
 Frame LastFrame(HWND window) {
   Frame frame;
@@ -126,13 +183,34 @@ WindowInfo Inspect(HWND window) {
   return info;
 }
 
+// ---- Message boxes and beeps ----------------------------------------------------------------
+void SetMessageBoxPolicy(int ticksOpen) { U().boxPolicy = std::max(ticksOpen, 0); }
+const std::vector<MessageBoxRecord>& MessageBoxes() { return U().boxes; }
+void ClearMessageBoxes() {
+  U().boxes.clear();
+  // Boxes still open are no longer recorded, but still counted.
+  std::fill(U().openBoxes.begin(), U().openBoxes.end(), SIZE_MAX);
+}
+int OpenMessageBoxes() { return static_cast<int>(U().openBoxes.size()); }
+const std::vector<UINT>& Beeps() { return U().beeps; }
+void ClearBeeps() { U().beeps.clear(); }
+
+void ResetUserSeams() {
+  U() = UserSeams{};
+  TestHooks().idle = nullptr;
+  InstallUserHooks();
+}
+
 // ---- Reset ----------------------------------------------------------------------------------
 void ResetLayer() {
   DestroyAllWindowsAndClasses();
   w32::ResetGdi();
-  w32::ResetClock();
+  ResetGdiSeams();
+  ResetFakeClock();
   w32::ResetZonesAndLocale();
+  ResetZoneAndLocaleSeams();
   w32::ResetUser();
+  ResetUserSeams();
 }
 
 }  // namespace win32_testing
@@ -141,6 +219,5 @@ void w32::ResetUser() {
   DestroyAllWindowsAndClasses();
   ResetQueue();
   ResetMessageBoxes();
-  ResetSound();
   SetLastError(0);
 }

@@ -8,16 +8,16 @@
 // requests are dropped while its timers and paints go on; an owner that was
 // already disabled (a box inside a box) is left disabled. The box is modal
 // for its owner and stays above a topmost owner. A WM_QUIT seen inside ends
-// the box and is posted again. Headless: no window; the box is recorded and
-// stays open, running the loop on fake time, until the owner has received
-// the policy's number of WM_TIMER messages.
+// the box and is posted again. On a test backend: no window; the box is
+// reported to the test hook and stays open, running the loop, until the
+// owner has received the number of WM_TIMER messages the hook answered.
 // Limits: only OK (every MB_ button set shows OK and returns IDOK); no
 // keyboard focus handling beyond the three keys; no word wrap (lines break
 // at '\n' only); the size follows the longest line roughly.
 #include <algorithm>
 #include <map>
 
-#include "platform/linux/testing/testing.h"
+#include "platform/linux/hooks.h"
 #include "platform/linux/user32/user_internal.h"
 
 namespace w32 {
@@ -37,10 +37,8 @@ struct Box {
 };
 
 struct BoxState {
-  std::vector<win32_testing::MessageBoxRecord> records;
   std::map<HWND, Box*> byWindow;
   int open = 0;
-  int policy = 0;   // ticks a headless box stays open
 };
 
 BoxState& B() {
@@ -242,10 +240,10 @@ bool RunOne() {
 }
 
 // Returns the owner's WM_TIMER count at the end.
-int RunBox(Box& box, const std::wstring& caption, int startTicks) {
+int RunBox(Box& box, const std::wstring& caption, int startTicks, int ticksOpen) {
   int ticks = startTicks;
   if (BackendIsHeadless()) {
-    while (OwnerTicks(box.owner) - startTicks < B().policy && HasTimers(box.owner) && RunOne()) {
+    while (OwnerTicks(box.owner) - startTicks < ticksOpen && HasTimers(box.owner) && RunOne()) {
       ticks = std::max(ticks, OwnerTicks(box.owner));
     }
     return std::max(ticks, OwnerTicks(box.owner));
@@ -261,10 +259,8 @@ int RunBox(Box& box, const std::wstring& caption, int startTicks) {
 }  // namespace
 
 void ResetMessageBoxes() {
-  B().records.clear();
   B().byWindow.clear();
   B().open = 0;
-  B().policy = 0;
 }
 
 }  // namespace w32
@@ -278,24 +274,18 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
   box.text = text ? text : L"";
   box.type = type;
   const std::wstring title = caption ? caption : L"Error";
-  const size_t index = B().records.size();
-  B().records.push_back({owner, title, box.text, type, 0, B().open + 1});
+  const Hooks& hooks = TestHooks();
+  const int ticksOpen =
+      hooks.messageBoxOpened ? hooks.messageBoxOpened(owner, title, box.text, type, B().open + 1) : 0;
   B().open++;
   const bool disabledHere = owner && IsWindowEnabled(owner);
   if (disabledHere) EnableWindow(owner, FALSE);
   const int startTicks = OwnerTicks(owner);
-  const int endTicks = RunBox(box, title, startTicks);
+  const int endTicks = RunBox(box, title, startTicks, ticksOpen);
   // The owner is enabled again before the box goes, so it gets the focus back.
   if (disabledHere && IsWindow(owner)) EnableWindow(owner, TRUE);
   if (box.window && IsWindow(box.window)) DestroyWindow(box.window);
   B().open--;
-  if (index < B().records.size()) B().records[index].ticksInside = endTicks - startTicks;
+  if (hooks.messageBoxClosed) hooks.messageBoxClosed(endTicks - startTicks);
   return IDOK;
 }
-
-void win32_testing::SetMessageBoxPolicy(int ticksOpen) { B().policy = std::max(ticksOpen, 0); }
-const std::vector<win32_testing::MessageBoxRecord>& win32_testing::MessageBoxes() {
-  return B().records;
-}
-void win32_testing::ClearMessageBoxes() { B().records.clear(); }
-int win32_testing::OpenMessageBoxes() { return B().open; }

@@ -4,7 +4,7 @@
 // theme's event: "dialog-information" for MB_ICONINFORMATION,
 // "dialog-warning" for MB_ICONEXCLAMATION, "dialog-error" for MB_ICONHAND,
 // "dialog-question" for MB_ICONQUESTION and "bell" for the rest. Every beep
-// is also recorded for the test seams; the headless backend only records,
+// is also reported to the test hook; on a test backend it is only reported,
 // so a test run makes no noise.
 // libcanberra's ALSA driver can take half a second inside ca_context_play,
 // so the sounds are played by one worker thread, started on the first beep,
@@ -19,7 +19,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/linux/testing/testing.h"
+#include "platform/linux/hooks.h"
 #include "platform/linux/user32/user_internal.h"
 
 namespace w32 {
@@ -37,11 +37,6 @@ struct Player {
 Player& P() {
   static Player* player = new Player;   // lives as long as its detached thread
   return *player;
-}
-
-std::vector<UINT>& Recorded() {
-  static std::vector<UINT> beeps;
-  return beeps;
 }
 
 const char* EventFor(UINT type) {
@@ -82,17 +77,12 @@ void Play(const char* event) {
 
 }  // namespace
 
-void ResetSound() { Recorded().clear(); }
-
 }  // namespace w32
 
 using namespace w32;
 
 BOOL MessageBeep(UINT type) {
-  Recorded().push_back(type);
+  if (auto hook = TestHooks().beeped) hook(type);
   if (!BackendIsHeadless()) Play(EventFor(type));
   return TRUE;
 }
-
-const std::vector<UINT>& win32_testing::Beeps() { return Recorded(); }
-void win32_testing::ClearBeeps() { Recorded().clear(); }

@@ -104,10 +104,10 @@ struct Backend {
   cairo_surface_t* (*frameOf)(Window& w);    // what the window shows now
   POINT screen;                                // size of the (virtual) screen
 };
-const Backend& HeadlessBackend();
+const Backend& HeadlessBackend();  // in the seams library only
 const Backend& SdlBackend();
-const Backend& CurrentBackend();   // selected at the first window
-bool BackendIsHeadless();
+const Backend& CurrentBackend();   // the test hook's backend, else SDL
+bool BackendIsHeadless();          // a test hook replaced the display
 
 // ---- Window table (user_windows.cpp) ------------------------------------------------------
 Window* FindWindowRecord(HWND handle);      // null, and SetLastError, when not a window
@@ -138,7 +138,6 @@ void ResetQueue();
 
 // ---- Message boxes and sound (message_box.cpp, sound.cpp) -----------------------------------
 void ResetMessageBoxes();
-void ResetSound();
 // SDL_QUIT: every window that is not a message box is asked to close.
 void RequestCloseAll();
 

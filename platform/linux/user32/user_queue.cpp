@@ -2,7 +2,8 @@
 //
 // Implements: SendMessageW, PostMessageW, PostQuitMessage, GetMessageW,
 // PeekMessageW, TranslateMessage, DispatchMessageW, DefWindowProcW, SetTimer,
-// KillTimer, InvalidateRect, BeginPaint, EndPaint; the idle hook seam.
+// KillTimer, InvalidateRect, BeginPaint, EndPaint; waiting on the test
+// build's clock and idle hooks when they are installed.
 // Retrieval order is Windows': posted, then the quit flag, then input, then
 // WM_PAINT, then WM_TIMER (sent messages never wait: they are calls). Paint
 // and timers are states, not queued messages: invalidations coalesce, and a
@@ -14,12 +15,11 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
-#include <functional>
 #include <optional>
 #include <thread>
 
+#include "platform/linux/hooks.h"
 #include "platform/linux/internal.h"
-#include "platform/linux/testing/testing.h"
 #include "platform/linux/user32/user_internal.h"
 
 namespace w32 {
@@ -40,7 +40,6 @@ struct QueueState {
   bool quit = false;               // PostQuitMessage was called
   int quitCode = 0;
   UINT_PTR nextThreadTimer = 0x7F00;
-  std::function<void()> idleHook;
 };
 
 QueueState& Q() {
@@ -153,15 +152,15 @@ bool Wait() {
   const auto next = NextTimerDue();
   const ULONGLONG now = GetTickCount64();
   const ULONGLONG untilTimer = next ? (*next > now ? *next - now : 0) : 0;
-  if (BackendIsHeadless() && Q().idleHook) {
-    auto hook = Q().idleHook;   // the hook may replace itself
-    hook();
+  const Hooks& hooks = TestHooks();
+  if (BackendIsHeadless() && hooks.idle) {
+    hooks.idle();
     if (AnythingPending()) return true;
   }
-  if (win32_testing::IsFakeClock()) {
+  if (hooks.advance) {
     if (!BackendIsHeadless() && CurrentBackend().pump(0)) return true;
     if (!next) return !BackendIsHeadless() && CurrentBackend().pump(-1);
-    win32_testing::AdvanceFakeTime(static_cast<int64_t>(untilTimer));
+    hooks.advance(static_cast<int64_t>(untilTimer));
     return true;
   }
   if (BackendIsHeadless()) {
@@ -257,8 +256,6 @@ LRESULT CallProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }  // namespace w32
 
 using namespace w32;
-
-void win32_testing::SetIdleHook(std::function<void()> hook) { Q().idleHook = std::move(hook); }
 
 // ---- Sending and posting -------------------------------------------------------------------
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

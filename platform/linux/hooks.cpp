@@ -1,0 +1,24 @@
+// The test hooks' table, empty in the shipped program, and the backend choice
+// that follows it.
+//
+// Implements: w32::TestHooks, w32::CurrentBackend, w32::BackendIsHeadless.
+// Limits: none.
+#include "platform/linux/hooks.h"
+
+#include "platform/linux/user32/user_internal.h"
+
+namespace w32 {
+
+Hooks& TestHooks() {
+  static Hooks hooks;
+  return hooks;
+}
+
+const Backend& CurrentBackend() {
+  const Backend* replaced = TestHooks().backend;
+  return replaced ? *replaced : SdlBackend();
+}
+
+bool BackendIsHeadless() { return TestHooks().backend != nullptr; }
+
+}  // namespace w32
