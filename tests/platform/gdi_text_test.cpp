@@ -188,6 +188,14 @@ TEST(GdiText, EveryCodePointIsSafe) {
   EXPECT_LE(lines.ink.Height(), 24) << "single line stays one line";
 }
 
+TEST(GdiText, ANullInsideACountedStringIsACharacterNotTheEnd) {
+  const WCHAR text[] = {L'a', L'b', L'\0', L'W', L'W'};
+  Written counted = Write(text, {10, 10, 290, 50}, Left, 16, 400, int(std::size(text)));
+  Written head = Write(L"ab", {10, 10, 290, 50}, Left);
+  ASSERT_FALSE(head.ink.Empty());
+  EXPECT_GT(counted.ink.right, head.ink.right + 16) << "the text after the null is drawn";
+}
+
 TEST(GdiText, EachFontShapesItsOwnText) {
   // The same text in a new font must not reuse the old font's shapes, even
   // when the new font takes the deleted one's handle slot.

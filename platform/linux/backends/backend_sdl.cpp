@@ -36,6 +36,7 @@
 
 #include "platform/linux/internal.h"
 #include "platform/linux/user32/user_internal.h"
+#include "platform/linux/utf8.h"
 
 namespace w32 {
 namespace {

@@ -228,17 +228,13 @@ bool SameImageFormat(cairo_surface_t* a, cairo_surface_t* b) {
 }
 
 void CopyRows(cairo_surface_t* dest, cairo_surface_t* src, const Span& s) {
-  cairo_surface_flush(src);
-  cairo_surface_flush(dest);
-  const int bpp = 4;
-  unsigned char* d = cairo_image_surface_get_data(dest);
-  unsigned char* from = cairo_image_surface_get_data(src);
-  int ds = cairo_image_surface_get_stride(dest), ss = cairo_image_surface_get_stride(src);
+  const PixelRows from = OpenPixels(src);
+  const PixelRows to = OpenPixels(dest);
   bool upward = dest == src && s.dy > s.sy;   // overlapping copy downwards: go from the bottom
   for (int64_t i = 0; i < s.height; ++i) {
     int64_t row = upward ? s.height - 1 - i : i;
-    std::memmove(d + (s.dy + row) * ds + s.dx * bpp, from + (s.sy + row) * ss + s.sx * bpp,
-                 s.width * bpp);
+    std::memmove(to.Row(s.dy + row) + s.dx, from.Row(s.sy + row) + s.sx,
+                 size_t(s.width) * sizeof(uint32_t));
   }
   cairo_surface_mark_dirty_rectangle(dest, s.dx, s.dy, s.width, s.height);
 }

@@ -255,14 +255,12 @@ bool RasterFigure(cairo_surface_t* s, RECT clip, const Entry& e) {
   int top = std::max(int(extent.top), int(limits.top));
   int bottom = std::min(int(extent.bottom), int(limits.bottom));
   if (top >= bottom || extent.right <= limits.left || extent.left >= limits.right) return true;
-  cairo_surface_flush(s);
-  unsigned char* data = cairo_image_surface_get_data(s);
-  int stride = cairo_image_surface_get_stride(s);
+  const PixelRows pixels = OpenPixels(s);
   RowCover straightOuter{}, straightInner{};
   Plan straight;
   bool planned = false;
   for (int y = top; y < bottom; ++y) {
-    uint32_t* row = reinterpret_cast<uint32_t*>(data + size_t(y) * stride);
+    uint32_t* row = pixels.Row(y);
     if (Straight(outer, y) && Straight(inner, y)) {
       if (!planned) {
         straightOuter = Cover(outer, y), straightInner = Cover(inner, y);
@@ -294,9 +292,7 @@ bool RasterLine(cairo_surface_t* s, RECT clip, double x0, double y0, double x1, 
   int top = int(std::max(std::floor(std::min(y0, y1) - stroke.half), double(limits.top)));
   int bottom = int(std::min(std::ceil(std::max(y0, y1) + stroke.half), double(limits.bottom)));
   if (top >= bottom || limits.left >= limits.right) return true;
-  cairo_surface_flush(s);
-  unsigned char* data = cairo_image_surface_get_data(s);
-  int stride = cairo_image_surface_get_stride(s);
+  const PixelRows pixels = OpenPixels(s);
   Paint paint{false, 0, PixelOf(color)};
   RowCover none;
   std::fill(none.a, none.a + kSubRows, 1.0);
@@ -310,7 +306,7 @@ bool RasterLine(cairo_surface_t* s, RECT clip, double x0, double y0, double x1, 
     if (c.anyLo >= c.anyHi) continue;
     left = std::min(left, std::max(c.anyLo, int(limits.left)));
     right = std::max(right, std::min(c.anyHi, int(limits.right)));
-    uint32_t* row = reinterpret_cast<uint32_t*>(data + size_t(y) * stride);
+    uint32_t* row = pixels.Row(y);
     DrawRow(row, MakePlan(limits.left, limits.right, c, none, paint), c, none, paint);
   }
   if (left < right) cairo_surface_mark_dirty_rectangle(s, left, top, right - left, bottom - top);

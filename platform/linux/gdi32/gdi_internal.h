@@ -175,6 +175,17 @@ void NoteDirectDrawing(Dc& dc, RECT box);
 // ---- Rasterisers: pixels of an RGB24 or ARGB32 image surface, within clip --------------------
 // False when the surface is of another kind and cairo must draw.
 bool WritablePixels(cairo_surface_t* s);
+// The rows of a writable surface, flushed so that what cairo drew is there;
+// whoever writes marks the written part dirty.
+struct PixelRows {
+  unsigned char* data = nullptr;
+  int stride = 0;   // in bytes
+  uint32_t* Row(int64_t y) const { return reinterpret_cast<uint32_t*>(data + size_t(y) * stride); }
+};
+inline PixelRows OpenPixels(cairo_surface_t* s) {
+  cairo_surface_flush(s);
+  return {cairo_image_surface_get_data(s), cairo_image_surface_get_stride(s)};
+}
 bool RasterBox(cairo_surface_t* s, RECT clip, RECT r, COLORREF color);
 // Fills and outlines a rounded rectangle or ellipse (pens of one pixel or none).
 bool RasterFigure(cairo_surface_t* s, RECT clip, const Entry& e);

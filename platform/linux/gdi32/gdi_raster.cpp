@@ -17,14 +17,12 @@ bool RasterBox(cairo_surface_t* s, RECT clip, RECT r, COLORREF color) {
   if (!WritablePixels(s)) return false;
   const RECT box = Intersect(Intersect(r, clip), SurfaceBounds(s));
   if (Empty(box)) return true;
-  cairo_surface_flush(s);
-  unsigned char* data = cairo_image_surface_get_data(s);
-  const int stride = cairo_image_surface_get_stride(s);
+  const PixelRows pixels = OpenPixels(s);
   // wchar_t is 32 bits here, and glibc's wmemset is the fastest 32-bit fill at hand.
   static_assert(sizeof(wchar_t) == sizeof(uint32_t));
   const wchar_t ink = wchar_t(PixelOf(color));
   for (LONG y = box.top; y < box.bottom; ++y) {
-    wchar_t* row = reinterpret_cast<wchar_t*>(data + size_t(y) * stride);
+    wchar_t* row = reinterpret_cast<wchar_t*>(pixels.Row(y));
     std::wmemset(row + box.left, ink, size_t(box.right - box.left));
   }
   cairo_surface_mark_dirty_rectangle(s, box.left, box.top, box.right - box.left,

@@ -27,6 +27,7 @@
 
 #include "platform/linux/gdi32/gdi_internal.h"
 #include "platform/linux/internal.h"
+#include "platform/linux/utf8.h"
 
 namespace w32::gdi {
 namespace {
@@ -92,33 +93,6 @@ PangoContext* Context() {
     return c;
   }();
   return context;
-}
-
-// ---- Text conversion ------------------------------------------------------------------
-void AppendUtf8(std::string& out, uint32_t c) {
-  if (c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | (c >> 18));
-    out += char(0x80 | ((c >> 12) & 0x3F));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
-}
-
-std::string ToUtf8(const WCHAR* text, size_t length) {
-  std::string out;
-  out.reserve(length);
-  for (size_t i = 0; i < length; ++i) AppendUtf8(out, uint32_t(text[i]));
-  return out;
 }
 
 // Prefix processing: "&&" is an ampersand, "&x" is an underlined x. Returns
@@ -193,7 +167,7 @@ PangoLayout* Shape(const FontFace& font, UINT format, int wrapWidth, const WCHAR
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
   }
   int start = -1, end = -1;
-  std::string utf8 = (format & DT_NOPREFIX) ? ToUtf8(text, length)
+  std::string utf8 = (format & DT_NOPREFIX) ? Utf8(text, length)
                                             : StripPrefixes(text, length, &start, &end);
   pango_layout_set_text(layout, utf8.data(), int(utf8.size()));
   PangoAttrList* attrs = pango_attr_list_new();
@@ -288,15 +262,13 @@ bool BlitInk(cairo_surface_t* s, const CachedLayout& shaped, int64_t x0, int64_t
   int64_t bottom = std::min({y0 + maskHeight, int64_t{box.bottom},
                              int64_t{cairo_image_surface_get_height(s)}});
   if (left >= right || top >= bottom) return true;
-  cairo_surface_flush(s);
+  const PixelRows pixels = OpenPixels(s);
   uint32_t over = PixelOf(color);
   const unsigned char* mask = cairo_image_surface_get_data(shaped.ink);
   int maskStride = cairo_image_surface_get_stride(shaped.ink);
-  unsigned char* data = cairo_image_surface_get_data(s);
-  int stride = cairo_image_surface_get_stride(s);
   for (int64_t y = top; y < bottom; ++y) {
     const unsigned char* m = mask + (y - y0) * maskStride;   // m[0] is at x0
-    uint32_t* row = reinterpret_cast<uint32_t*>(data + y * stride);
+    uint32_t* row = pixels.Row(y);
     for (int64_t x = left; x < right;) {
       int64_t end = std::min(x + 8, right);
       if (end - x == 8) {   // most of a text's box is empty: skip it eight at a time
@@ -402,7 +374,7 @@ FontFace::~FontFace() {
 FaceRef MakeFace(int height, int weight, bool italic, bool underline, bool strikeOut,
                  const WCHAR* faceName) {
   static uint64_t serials = 0;
-  std::string family = faceName && *faceName ? ToUtf8(faceName, wcsnlen(faceName, 32)) : "";
+  std::string family = faceName && *faceName ? Utf8(faceName, wcsnlen(faceName, 32)) : "";
   family += family.empty() ? "Segoe UI,Open Sans" : ",Open Sans";
   weight = weight == 0 ? FW_NORMAL : weight;
   PangoFontDescription* description = pango_font_description_new();

@@ -91,14 +91,10 @@ void Checked(cairo_surface_t* s, const Recording& r, bool partial) {
   c.found.partial += partial ? 1 : 0;
   cairo_surface_t* full = cairo_image_surface_create(CAIRO_FORMAT_RGB24, r.width, r.height);
   Replay(full, r, {0, 0, r.width, r.height});
-  cairo_surface_flush(full);
-  cairo_surface_flush(s);
-  const auto* a = cairo_image_surface_get_data(s);
-  const auto* b = cairo_image_surface_get_data(full);
-  const int sa = cairo_image_surface_get_stride(s), sb = cairo_image_surface_get_stride(full);
+  const PixelRows shown = OpenPixels(s), replayed = OpenPixels(full);
   for (int y = 0; y < r.height; ++y) {
-    const auto* rowA = reinterpret_cast<const uint32_t*>(a + size_t(y) * sa);
-    const auto* rowB = reinterpret_cast<const uint32_t*>(b + size_t(y) * sb);
+    const uint32_t* rowA = shown.Row(y);
+    const uint32_t* rowB = replayed.Row(y);
     for (int x = 0; x < r.width; ++x) {
       if (((rowA[x] ^ rowB[x]) & 0xFFFFFF) == 0) continue;
       if (c.found.mismatches++ == 0) {

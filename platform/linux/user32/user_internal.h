@@ -141,7 +141,4 @@ void ResetMessageBoxes();
 // SDL_QUIT: every window that is not a message box is asked to close.
 void RequestCloseAll();
 
-// ---- Text --------------------------------------------------------------------------------------
-std::string Utf8(const std::wstring& text);
-
 }  // namespace w32
