@@ -18,6 +18,10 @@
 // With MARBELQUIST_TRACE=1 in the environment each main window's map and
 // each present are written to stderr with a wall-clock timestamp, for the
 // start-up and frame-time measurements; off by default.
+// Only x11 and wayland are used unless SDL_VIDEODRIVER names another; with
+// neither, window creation fails after one line on stderr. A message box
+// that opens while none of our windows has the focus flashes instead of
+// raising itself.
 // Limits: no renderer or texture; no cursor shapes, icons, maximise or
 // keyboard layouts; other keys and buttons are ignored.
 #include <SDL.h>
@@ -28,6 +32,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cerrno>   // program_invocation_short_name
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -74,6 +79,27 @@ void Trace(const char* event, long long at, long long micros) {
   std::fprintf(stderr, "marbelquist-trace %s %lld %lld\n", event, at, micros);
 }
 
+// Only a desktop counts as a display: left to itself SDL falls back to
+// KMSDRM or an off-screen driver and the clock would run unseen. Wayland is
+// tried only where a compositor can be, since libwayland complains on stderr
+// without XDG_RUNTIME_DIR.
+const char* DesktopDrivers() {
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const bool maybeWayland = (wayland && *wayland) || (runtime && *runtime);
+  return maybeWayland ? "x11,wayland" : "x11";
+}
+
+const char* NoDisplayReason() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  if (!(chosen && *chosen) && !(x11 && *x11) && !(wayland && *wayland)) {
+    return "neither DISPLAY nor WAYLAND_DISPLAY is set";
+  }
+  return SDL_GetError();
+}
+
 bool Init() {
   if (St().ready) return true;
   if (St().failed) return false;
@@ -82,8 +108,10 @@ bool Init() {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   setenv("SDL_VIDEO_X11_WMCLASS", "MarbelquistClockWindow", 0);
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, DesktopDrivers());   // SDL_VIDEODRIVER still wins
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    std::fprintf(stderr, "cannot open a display: %s\n", SDL_GetError());
+    std::fprintf(stderr, "%s: cannot open a display: %s\n", program_invocation_short_name,
+                 NoDisplayReason());
     St().failed = true;
     return false;
   }
@@ -177,11 +205,22 @@ void DestroyNative(Window& w) {
   w.native = nullptr;
 }
 
+// A box comes to the front while the user is in one of our windows; while
+// they are in another program it asks for attention instead of taking the
+// focus, as Windows flashes the taskbar button.
+void AskForUser(Window& w) {
+  if (SDL_GetKeyboardFocus()) {
+    SDL_RaiseWindow(Native(w));
+  } else {
+    SDL_FlashWindow(Native(w), SDL_FLASH_UNTIL_FOCUSED);
+  }
+}
+
 void Show(Window& w, bool show) {
   if (show) {
     SDL_ShowWindow(Native(w));   // returns once the server has mapped it
     if (Tracing() && !w.isMessageBox) Trace("map", WallMicros(), 0);
-    if (w.isMessageBox) SDL_RaiseWindow(Native(w));
+    if (w.isMessageBox) AskForUser(w);
   } else {
     SDL_HideWindow(Native(w));
   }
@@ -218,13 +257,15 @@ cairo_surface_t* BeginPaint(Window& w) {
   const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, surface->w);
   if (surface->format->format == SDL_PIXELFORMAT_RGB888 && surface->pitch >= stride &&
       surface->pitch % 4 == 0 && SDL_LockSurface(surface) == 0) {
+    SDL_SetWindowData(Native(w), "locked", surface);   // EndPaint unlocks what was locked
     cairo_surface_t* target = cairo_image_surface_create_for_data(
         static_cast<unsigned char*>(surface->pixels), CAIRO_FORMAT_RGB24, surface->w, surface->h,
         surface->pitch);
     AttachPresentBand(target);
     return target;
   }
-  // Another pixel format: draw into a shadow picture, converted on present.
+  // Another pixel format, or a surface that would not lock: draw into a
+  // shadow picture, converted on present.
   if (!w.frame || cairo_image_surface_get_width(w.frame) != surface->w ||
       cairo_image_surface_get_height(w.frame) != surface->h) {
     if (w.frame) cairo_surface_destroy(w.frame);
@@ -233,15 +274,27 @@ cairo_surface_t* BeginPaint(Window& w) {
   return cairo_surface_reference(w.frame);
 }
 
+// Copies the shadow picture into the window surface; false when it cannot.
+bool CopyShadow(Window& w, SDL_Surface* surface) {
+  if (cairo_image_surface_get_width(w.frame) != surface->w ||
+      cairo_image_surface_get_height(w.frame) != surface->h || SDL_LockSurface(surface) != 0) {
+    return false;
+  }
+  SDL_ConvertPixels(surface->w, surface->h, SDL_PIXELFORMAT_RGB888,
+                    cairo_image_surface_get_data(w.frame), cairo_image_surface_get_stride(w.frame),
+                    surface->format->format, surface->pixels, surface->pitch);
+  SDL_UnlockSurface(surface);
+  return true;
+}
+
 void EndPaint(Window& w) {
   SDL_Surface* surface = SDL_GetWindowSurface(Native(w));
-  if (surface && w.frame && surface->format->format != SDL_PIXELFORMAT_RGB888) {
-    SDL_ConvertPixels(surface->w, surface->h, SDL_PIXELFORMAT_RGB888,
-                      cairo_image_surface_get_data(w.frame),
-                      cairo_image_surface_get_stride(w.frame), surface->format->format,
-                      surface->pixels, surface->pitch);
-  } else if (surface && SDL_MUSTLOCK(surface)) {
-    SDL_UnlockSurface(surface);
+  auto* locked = static_cast<SDL_Surface*>(SDL_SetWindowData(Native(w), "locked", nullptr));
+  bool drawn = true;   // the window surface holds this paint's picture
+  if (locked) {
+    SDL_UnlockSurface(locked);
+  } else if (surface && w.frame && w.paintSurface == w.frame) {
+    drawn = CopyShadow(w, surface);
   }
   SDL_Rect changed{0, 0, surface ? surface->w : 0, surface ? surface->h : 0};
   if (const PresentBand* band = PresentBandOf(w.paintSurface)) {
@@ -249,7 +302,7 @@ void EndPaint(Window& w) {
     changed.h = band->bottom - band->top;
   }
   if (w.paintSurface) cairo_surface_destroy(w.paintSurface);
-  if (!surface) return;
+  if (!surface || !drawn) return;
   // A new window surface (after creation or a resize) is sent whole once.
   if (SDL_GetWindowData(Native(w), "presented") != surface) {
     SDL_SetWindowData(Native(w), "presented", surface);
