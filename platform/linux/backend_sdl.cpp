@@ -216,8 +216,48 @@ void AskForUser(Window& w) {
   }
 }
 
+// SDL_ShowWindow on X11 maps the window and then waits, without a limit,
+// for the server to say it is mapped. A window manager that is just starting
+// can lose the map request (about one start in a hundred right after
+// openbox came up), and the clock then hangs there, unseen. So the window is
+// mapped here first, asking again while nothing happens; SDL then finds it
+// mapped and does not wait. False when it never was.
+constexpr int kMapAskMs = 500;       // between two map requests
+constexpr int kMapGiveUpMs = 10000;
+
+bool IsMapped(Display* display, ::Window xwindow) {
+  XWindowAttributes attributes;
+  return XGetWindowAttributes(display, xwindow, &attributes) &&
+         attributes.map_state != IsUnmapped;
+}
+
+bool MapX11(Window& w) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!St().display || !SDL_GetWindowWMInfo(Native(w), &info) ||
+      info.subsystem != SDL_SYSWM_X11) {
+    return true;
+  }
+  Display* display = info.info.x11.display;
+  const ::Window xwindow = info.info.x11.window;
+  const Uint64 start = SDL_GetTicks64();
+  Uint64 asked = 0;
+  while (!IsMapped(display, xwindow)) {
+    const Uint64 now = SDL_GetTicks64();
+    if (now - start >= Uint64{kMapGiveUpMs}) return false;
+    if (asked == 0 || now - asked >= Uint64{kMapAskMs}) {
+      XMapRaised(display, xwindow);
+      XFlush(display);
+      asked = now;
+    }
+    SDL_Delay(5);
+  }
+  return true;
+}
+
 void Show(Window& w, bool show) {
   if (show) {
+    if (!MapX11(w)) return;           // unseen, but not stuck
     SDL_ShowWindow(Native(w));   // returns once the server has mapped it
     if (Tracing() && !w.isMessageBox) Trace("map", WallMicros(), 0);
     if (w.isMessageBox) AskForUser(w);
