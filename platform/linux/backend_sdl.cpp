@@ -17,7 +17,8 @@
 // class (see Pool below).
 // With MARBELQUIST_TRACE=1 in the environment each main window's map and
 // each present are written to stderr with a wall-clock timestamp, for the
-// start-up and frame-time measurements; off by default.
+// start-up and frame-time measurements, and so is each repeated map request;
+// off by default.
 // Only x11 and wayland are used unless SDL_VIDEODRIVER names another; with
 // neither, window creation fails after one line on stderr. A message box
 // that opens while none of our windows has the focus flashes instead of
@@ -218,7 +219,7 @@ void AskForUser(Window& w) {
 
 // SDL_ShowWindow on X11 maps the window and then waits, without a limit,
 // for the server to say it is mapped. A window manager that is just starting
-// can lose the map request (about one start in a hundred right after
+// can lose the map request (two starts in a hundred, measured right after
 // openbox came up), and the clock then hangs there, unseen. So the window is
 // mapped here first, asking again while nothing happens; SDL then finds it
 // mapped and does not wait. False when it never was.
@@ -246,6 +247,7 @@ bool MapX11(Window& w) {
     const Uint64 now = SDL_GetTicks64();
     if (now - start >= Uint64{kMapGiveUpMs}) return false;
     if (asked == 0 || now - asked >= Uint64{kMapAskMs}) {
+      if (asked != 0 && Tracing()) Trace("map-again", WallMicros(), 0);
       XMapRaised(display, xwindow);
       XFlush(display);
       asked = now;
