@@ -259,7 +259,7 @@ bool MapX11(Window& w) {
 
 void Show(Window& w, bool show) {
   if (show) {
-    if (!MapX11(w)) return;           // unseen, but not stuck
+    if (!MapX11(w)) return;      // unseen, but not stuck
     SDL_ShowWindow(Native(w));   // returns once the server has mapped it
     if (Tracing() && !w.isMessageBox) Trace("map", WallMicros(), 0);
     if (w.isMessageBox) AskForUser(w);
