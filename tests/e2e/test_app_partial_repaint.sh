@@ -143,11 +143,12 @@ for ((i = 0; i < ${#steps[@]}; i++)); do
     grab world "$E2E_TMP/world-before.xwd"
     set_time "$step"
     wait_change dash "$E2E_TMP/dash-before.xwd"
+    # The world clocks show no seconds: they repaint only with a new minute.
     ((now / 60 == previous / 60)) || wait_change world "$E2E_TMP/world-before.xwd"
     relaunch fresh
   fi
-  echo "step $i: $step"
-  tag="$(printf 'step%d' "$i")"
+  echo "step $i: $step (t=$SECONDS)"
+  tag="step$i"
   running_dash="$(settled dash "$tag-running-dashboard")"
   running_world="$(settled world "$tag-running-world")"
   fresh_dash="$(settled fresh "$tag-fresh-dashboard")"
@@ -166,11 +167,13 @@ for name in dash world fresh; do
 done
 
 # ---- Static pages after small changes ------------------------------------------
-# "part" is the clock under test; "full" replays everything on every paint
-# and gets the same clicks where its picture can be compared: the calendar
-# and the alarm editor start from the time of the start, the stopwatch and
-# the countdown run on the real monotonic clock. The fake clock stays frozen,
-# so only the clicks change a picture.
+# "part" is the clock under test. "full" replays everything on every paint;
+# started at the same frozen instant, it gets the same clicks on the calendar
+# and the alarms and must match them. The stopwatch and the countdown run on
+# the real monotonic clock, on which two clocks never agree: those pages are
+# compared with themselves only. Under the frozen clock nothing but the
+# clicks changes a picture.
+echo "static pages (t=$SECONDS)"
 set_time "2026-12-18 10:15:30 +0100"
 start_instance part
 start_instance full MARBELQUIST_FULL_REPAINT=1
@@ -201,7 +204,6 @@ check_page() {
   fi
   use part
   mq_select_page 0
-  settled part "$1-away" >/dev/null
   mq_select_page "$2"
   back="$(settled part "$1-back")"
   expect_identical "$changed" "$back" "$1 after the changes, against the page drawn again"
@@ -214,14 +216,16 @@ cal_cell() { # cal_cell DAY: prints the centre of the day's cell
   echo $((273 + (p % 7) * 125 + 55)) $((280 + (p / 7) * 72 + 33))
 }
 select_both 5
-both $(cal_cell 9)
-both $(cal_cell 23)
+for day in 9 23; do
+  read -r x y <<<"$(cal_cell "$day")"
+  both "$x" "$y"
+done
 check_page calendar 5 full
 
 # Alarms: three added a minute apart, the second switched off, the first
 # removed. The editor starts an hour ahead, so none rings.
 select_both 4
-for n in 1 2 3; do
+for _ in 1 2 3; do
   both 1062 296
   both 819 287
 done
