@@ -1,10 +1,12 @@
 // What one frame costs at the start size (1194 x 811): composing every page in
-// a typical state, presenting the picture, the whole paint message, the tick
-// and a click lookup.
+// a typical state, presenting the picture, the whole paint message (also at
+// a desktop scale of 2), a full paint at scales 1 and 2, the tick and a click
+// lookup.
 #include <benchmark/benchmark.h>
 
 #include "app/app_state.h"
 #include "app/main_window.h"
+#include "platform/linux/internal.h"
 #include "platform/linux/testing.h"
 #include "render/frame.h"
 
@@ -107,6 +109,7 @@ BENCHMARK(BM_Present)->Unit(benchmark::kMicrosecond);
 // composing, block copy, clean-up.
 void BM_PaintMessage(benchmark::State& state) {
   FreshState();
+  wt::SetHeadlessScale(int(state.range(1)));
   HWND window = OpenWindow();
   SetUpPage(static_cast<Page>(state.range(0)));
   for (auto _ : state) {
@@ -117,7 +120,37 @@ void BM_PaintMessage(benchmark::State& state) {
   wt::ResetLayer();
   ClearFontCache();
 }
-BENCHMARK(BM_PaintMessage)->ArgName("page")->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintMessage)
+    ->ArgNames({"page", "scale"})
+    ->ArgsProduct({{0, 2}, {1, 2}})
+    ->Unit(benchmark::kMicrosecond);
+
+// A paint that replays all of the picture (the first, after a resize or an
+// expose): composing, then the whole recording replayed onto a window-sized
+// picture of that scale.
+void BM_FullPaint(benchmark::State& state) {
+  FreshState();
+  SetUpPage(static_cast<Page>(state.range(0)));
+  const int scale = int(state.range(1));
+  cairo_surface_t* picture =
+      cairo_image_surface_create(CAIRO_FORMAT_RGB24, ClientWidth * scale, ClientHeight * scale);
+  HDC window = w32::CreateSurfaceDc(picture, nullptr, scale);
+  auto paint = [&] {
+    Canvas canvas;
+    PaintFrame(canvas.dc, ClientWidth, ClientHeight);
+    BitBlt(window, 0, 0, ClientWidth, ClientHeight, canvas.dc, 0, 0, SRCCOPY);
+    wt::AdvanceFakeTime(50);
+  };
+  paint();   // the first frame shapes every glyph
+  for (auto _ : state) paint();
+  w32::DestroySurfaceDc(window);
+  cairo_surface_destroy(picture);
+  ClearFontCache();
+}
+BENCHMARK(BM_FullPaint)
+    ->ArgNames({"page", "scale"})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {1, 2}})
+    ->Unit(benchmark::kMillisecond);
 
 // A tick on which nothing is due: no repaint, no alarm, no countdown end.
 void BM_QuietTick(benchmark::State& state) {
