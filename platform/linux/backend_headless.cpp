@@ -1,7 +1,8 @@
 // The headless backend: windows without a display, for tests and benchmarks.
 //
 // Implements: each window's frame as a cairo RGB24 image surface of its
-// client size, kept between paints (a resize keeps the overlapping pixels);
+// client size times the scale a test set, kept between paints (a resize
+// keeps the overlapping pixels);
 // a 3840 x 2160 virtual screen; the backend choice made at the first window.
 // Limits: no native events: input comes only from the injection seams.
 #include <algorithm>
@@ -17,6 +18,7 @@ namespace {
 
 bool headlessAsked = false;   // UseHeadless() was called
 int chosen = 0;               // 0 undecided, 1 headless, 2 SDL
+int headlessScale = 1;        // SetHeadlessScale()
 
 bool Init() { return true; }
 
@@ -26,7 +28,7 @@ cairo_surface_t* NewFrame(int width, int height) {
 }
 
 bool CreateFrame(Window& w) {
-  w.frame = NewFrame(ClientWidth(w), ClientHeight(w));
+  w.frame = NewFrame(ClientWidth(w) * headlessScale, ClientHeight(w) * headlessScale);
   if (cairo_surface_status(w.frame) == CAIRO_STATUS_SUCCESS) return true;
   cairo_surface_destroy(w.frame);
   w.frame = nullptr;
@@ -44,7 +46,8 @@ void NothingShown(Window&, bool) {}
 // Keeps the overlapping part of the old picture, as a real window would.
 void Regrow(Window& w) {
   if (w.minimized || !w.frame) return;
-  const int width = std::max(ClientWidth(w), 1), height = std::max(ClientHeight(w), 1);
+  const int width = std::max(ClientWidth(w) * headlessScale, 1);
+  const int height = std::max(ClientHeight(w) * headlessScale, 1);
   if (cairo_image_surface_get_width(w.frame) == width &&
       cairo_image_surface_get_height(w.frame) == height) {
     return;
@@ -86,6 +89,8 @@ bool BackendIsHeadless() {
   return chosen == 1;
 }
 
+int WindowScale() { return BackendIsHeadless() ? headlessScale : SdlScale(); }
+
 const Backend& CurrentBackend() { return BackendIsHeadless() ? kHeadless : SdlBackend(); }
 
 }  // namespace w32
@@ -96,3 +101,7 @@ void win32_testing::UseHeadless() {
 }
 
 bool win32_testing::IsHeadless() { return w32::BackendIsHeadless(); }
+
+void win32_testing::SetHeadlessScale(int scale) {
+  w32::headlessScale = std::clamp(scale, 1, 4);
+}

@@ -24,19 +24,27 @@
 // neither, window creation fails after one line on stderr. A message box
 // that opens while none of our windows has the focus flashes instead of
 // raising itself.
-// Limits: no renderer or texture; no cursor shapes, icons, maximise or
+// At a desktop scale s (MARBELQUIST_SCALE, else GDK_SCALE, else the X
+// resource Xft.dpi / 96) native windows are s times the layer's sizes and
+// positions, and pointer coordinates are divided by s.
+// Limits: the scale is read once, at start; on Wayland only the two
+// variables are read (the compositor scales a window that has none); no
+// renderer or texture; no cursor shapes, icons, maximise or
 // keyboard layouts; other keys and buttons are ignored.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xresource.h>
 #include <poll.h>
 
 #include <time.h>
 
 #include <algorithm>
 #include <cerrno>   // program_invocation_short_name
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -52,6 +60,7 @@ struct SdlState {
   POINT screen{1920, 1080};
   Display* display = nullptr;   // X11 only: the connection SDL opened
   Uint64 lastPump = 0;          // SDL_GetTicks64 of the last full pump
+  int scale = 1;                // device pixels per logical pixel
 };
 
 SdlState& St() {
@@ -60,6 +69,55 @@ SdlState& St() {
 }
 
 SDL_Window* Native(Window& w) { return static_cast<SDL_Window*>(w.native); }
+
+// ---- Scale ---------------------------------------------------------------------------------
+// Native windows, positions and sizes are in device pixels; the layer's
+// windows in logical ones.
+int Device(int logical) { return logical * St().scale; }
+int Logical(int device) {
+  const int k = St().scale;
+  return device >= 0 ? device / k : -((-device + k - 1) / k);   // rounds down
+}
+
+// An integer 1 to 4, or 0 when the text is not one.
+int ScaleFrom(const char* text) {
+  if (!text || !*text) return 0;
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  return *end == 0 && value >= 1 && value <= 4 ? int(value) : 0;
+}
+
+// Xft.dpi / 96, rounded, from the X server's resources (what xrdb sets).
+int XftScale() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::strcmp(driver, "x11") != 0) return 0;
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return 0;
+  int scale = 0;
+  if (const char* resources = XResourceManagerString(display)) {
+    XrmInitialize();
+    if (XrmDatabase db = XrmGetStringDatabase(resources)) {
+      char* type = nullptr;
+      XrmValue value{};
+      if (XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr) {
+        char* end = nullptr;
+        const double dpi = std::strtod(value.addr, &end);
+        if (end != value.addr && dpi > 0) scale = std::clamp(int(std::lround(dpi / 96)), 1, 4);
+      }
+      XrmDestroyDatabase(db);
+    }
+  }
+  XCloseDisplay(display);
+  return scale;
+}
+
+// MARBELQUIST_SCALE, else GDK_SCALE, else the X resources; 1 when none says.
+int DesktopScale() {
+  if (int s = ScaleFrom(std::getenv("MARBELQUIST_SCALE"))) return s;
+  if (int s = ScaleFrom(std::getenv("GDK_SCALE"))) return s;
+  if (int s = XftScale()) return s;
+  return 1;
+}
 
 // ---- Trace ---------------------------------------------------------------------------------
 bool Tracing() {
@@ -121,8 +179,11 @@ bool Init() {
     St().failed = true;
     return false;
   }
+  St().scale = DesktopScale();
   SDL_Rect bounds;
-  if (SDL_GetDisplayBounds(0, &bounds) == 0) St().screen = {bounds.w, bounds.h};
+  if (SDL_GetDisplayBounds(0, &bounds) == 0) {
+    St().screen = {Logical(bounds.w), Logical(bounds.h)};
+  }
   St().ready = true;
   return true;
 }
@@ -134,8 +195,8 @@ HWND WindowOf(Uint32 id) {
 }
 
 void SetMinimumSize(Window& w) {
-  SDL_SetWindowMinimumSize(Native(w), std::max<int>(1, w.minTrack.x - kFrameWidth),
-                           std::max<int>(1, w.minTrack.y - kFrameHeight));
+  SDL_SetWindowMinimumSize(Native(w), Device(std::max<int>(1, w.minTrack.x - kFrameWidth)),
+                           Device(std::max<int>(1, w.minTrack.y - kFrameHeight)));
 }
 
 // Windows that were closed are kept hidden and reused for the next window of
@@ -162,8 +223,9 @@ SDL_Window* Reuse(const Window& w) {
     SDL_SetWindowResizable(native, (w.style & WS_THICKFRAME) ? SDL_TRUE : SDL_FALSE);
     SDL_SetWindowAlwaysOnTop(native, w.topmost ? SDL_TRUE : SDL_FALSE);
     SDL_SetWindowMinimumSize(native, 1, 1);
-    SDL_SetWindowSize(native, std::max(ClientWidth(w), 1), std::max(ClientHeight(w), 1));
-    SDL_SetWindowPosition(native, w.outer.left + kFrameLeft, w.outer.top + kFrameTop);
+    SDL_SetWindowSize(native, Device(std::max(ClientWidth(w), 1)),
+                      Device(std::max(ClientHeight(w), 1)));
+    SDL_SetWindowPosition(native, Device(w.outer.left + kFrameLeft), Device(w.outer.top + kFrameTop));
     return native;
   }
   return nullptr;
@@ -175,9 +237,9 @@ SDL_Window* CreateFresh(const Window& w) {
   Uint32 flags = SDL_WINDOW_HIDDEN;
   if (w.style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
   if (w.topmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
-  return SDL_CreateWindow(Utf8(w.title).c_str(), w.outer.left + kFrameLeft,
-                          w.outer.top + kFrameTop, std::max(ClientWidth(w), 1),
-                          std::max(ClientHeight(w), 1), flags);
+  return SDL_CreateWindow(Utf8(w.title).c_str(), Device(w.outer.left + kFrameLeft),
+                          Device(w.outer.top + kFrameTop), Device(std::max(ClientWidth(w), 1)),
+                          Device(std::max(ClientHeight(w), 1)), flags);
 }
 
 bool CreateNative(Window& w) {
@@ -290,11 +352,12 @@ void ApplyGeometry(Window& w) {
   int x, y, width, height;
   SDL_GetWindowPosition(Native(w), &x, &y);
   SDL_GetWindowSize(Native(w), &width, &height);
-  if (x != w.outer.left + kFrameLeft || y != w.outer.top + kFrameTop) {
-    SDL_SetWindowPosition(Native(w), w.outer.left + kFrameLeft, w.outer.top + kFrameTop);
+  if (x != Device(w.outer.left + kFrameLeft) || y != Device(w.outer.top + kFrameTop)) {
+    SDL_SetWindowPosition(Native(w), Device(w.outer.left + kFrameLeft),
+                          Device(w.outer.top + kFrameTop));
   }
-  const int cw = w.outer.right - w.outer.left - kFrameWidth;
-  const int ch = w.outer.bottom - w.outer.top - kFrameHeight;
+  const int cw = Device(w.outer.right - w.outer.left - kFrameWidth);
+  const int ch = Device(w.outer.bottom - w.outer.top - kFrameHeight);
   if (!w.minimized && (width != cw || height != ch)) SDL_SetWindowSize(Native(w), cw, ch);
 }
 
@@ -390,7 +453,7 @@ void OnButton(const SDL_MouseButtonEvent& b) {
   if (!window || b.button != SDL_BUTTON_LEFT || b.which == SDL_TOUCH_MOUSEID) return;
   const bool down = b.type == SDL_MOUSEBUTTONDOWN;
   PushInputMessage(window, down ? WM_LBUTTONDOWN : WM_LBUTTONUP, down ? MK_LBUTTON : 0,
-              MAKELPARAM(b.x, b.y));
+              MAKELPARAM(Logical(b.x), Logical(b.y)));
 }
 
 void OnWheel(const SDL_MouseWheelEvent& m) {
@@ -403,17 +466,20 @@ void OnWheel(const SDL_MouseWheelEvent& m) {
   const WPARAM buttons = (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) ? MK_LBUTTON : 0;
   // As on Windows, the wheel's point is in screen coordinates.
   PushInputMessage(window, WM_MOUSEWHEEL, MAKEWPARAM(buttons, notches * WHEEL_DELTA),
-              MAKELPARAM(x + m.mouseX, y + m.mouseY));
+              MAKELPARAM(Logical(x + m.mouseX), Logical(y + m.mouseY)));
 }
 
+// width and height in device pixels.
 void OnResize(HWND window, int width, int height) {
   Window* w = PeekWindowRecord(window);
   if (!w) return;
   const int minWidth = w->minTrack.x - kFrameWidth, minHeight = w->minTrack.y - kFrameHeight;
-  if (width < minWidth || height < minHeight) {   // no window manager enforced it
-    SDL_SetWindowSize(Native(*w), std::max(width, minWidth), std::max(height, minHeight));
+  if (width < Device(minWidth) || height < Device(minHeight)) {   // no window manager enforced it
+    SDL_SetWindowSize(Native(*w), std::max(width, Device(minWidth)),
+                      std::max(height, Device(minHeight)));
   }
-  PushInputKind(window, InputKind::Resize, std::max(width, minWidth), std::max(height, minHeight));
+  PushInputKind(window, InputKind::Resize, std::max(Logical(width), minWidth),
+                std::max(Logical(height), minHeight));
 }
 
 void OnWindowEvent(const SDL_WindowEvent& e) {
@@ -427,8 +493,8 @@ void OnWindowEvent(const SDL_WindowEvent& e) {
     case SDL_WINDOWEVENT_MOVED:
       if (Window* w = PeekWindowRecord(window)) {
         const LONG width = w->outer.right - w->outer.left, height = w->outer.bottom - w->outer.top;
-        w->outer = {e.data1 - kFrameLeft, e.data2 - kFrameTop, e.data1 - kFrameLeft + width,
-                    e.data2 - kFrameTop + height};
+        const LONG left = Logical(e.data1) - kFrameLeft, top = Logical(e.data2) - kFrameTop;
+        w->outer = {left, top, left + width, top + height};
       }
       break;
     case SDL_WINDOWEVENT_EXPOSED: {
@@ -513,6 +579,8 @@ bool Pump(int timeoutMs) {
 }
 
 }  // namespace
+
+int SdlScale() { return St().scale; }
 
 const Backend& SdlBackend() {
   static Backend backend{Init,          CreateNative, DestroyNative, Show,     SetTitle,

@@ -24,6 +24,11 @@ namespace win32_testing {
 // is created; the MARBELQUIST_BACKEND=headless environment variable does the same.
 void UseHeadless();
 bool IsHeadless();
+// Draws headless windows at this many device pixels per logical pixel (1 to
+// 4), as on a high-density desktop: frames are that much larger, input and
+// everything the app sees stay logical. Call before the first window;
+// ResetLayer sets it back to 1.
+void SetHeadlessScale(int scale);
 
 // ---- Fake clock ----------------------------------------------------------------
 // From this call on, GetSystemTime, GetLocalTime and GetTickCount64 read the

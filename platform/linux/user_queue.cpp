@@ -416,7 +416,7 @@ HDC BeginPaint(HWND window, LPPAINTSTRUCT paint) {
   w->erase = false;
   if (!w->picture) w->picture = NewRetainedPicture();
   w->paintSurface = CurrentBackend().beginPaint(*w);
-  w->paintDc = w->paintSurface ? CreateSurfaceDc(w->paintSurface, w->picture.get()) : nullptr;
+  w->paintDc = w->paintSurface ? CreateSurfaceDc(w->paintSurface, w->picture.get(), WindowScale()) : nullptr;
   if (!w->paintDc) {
     if (w->paintSurface) CurrentBackend().endPaint(*w);
     w->paintSurface = nullptr;

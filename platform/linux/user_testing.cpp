@@ -133,6 +133,7 @@ void ResetLayer() {
   w32::ResetClock();
   w32::ResetZonesAndLocale();
   w32::ResetUser();
+  SetHeadlessScale(1);
 }
 
 }  // namespace win32_testing
