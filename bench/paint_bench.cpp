@@ -1,7 +1,8 @@
 // What one frame costs at the start size (1194 x 811): recording every page
-// in a typical state, a full paint (record and replay all) of every page, the
-// steady paint at rest (record, compare, replay what changed), the whole
-// paint message, the tick and a click lookup.
+// in a typical state, a full paint (record and replay all) of every page at
+// desktop scales 1 and 2, the steady paint at rest (record, compare, replay
+// what changed), the whole paint message (also at scale 2), the tick and a
+// click lookup.
 #include <benchmark/benchmark.h>
 
 #include <cairo.h>
@@ -90,12 +91,14 @@ HWND OpenWindow() {
 }
 
 // Recording a picture and replaying all of it: a page switch, a resize or
-// the first frame.
+// the first frame; at a desktop scale the replay is in device pixels.
 void BM_FullPaint(benchmark::State& state) {
   FreshState();
   SetUpPage(static_cast<Page>(state.range(0)));
-  cairo_surface_t* window = cairo_image_surface_create(CAIRO_FORMAT_RGB24, ClientWidth, ClientHeight);
-  HDC target = w32::CreateSurfaceDc(window);
+  const int scale = int(state.range(1));
+  cairo_surface_t* window =
+      cairo_image_surface_create(CAIRO_FORMAT_RGB24, ClientWidth * scale, ClientHeight * scale);
+  HDC target = w32::CreateSurfaceDc(window, nullptr, scale);
   for (int warm = 0; warm < 2; ++warm) {   // the first frames shape every glyph
     Canvas canvas;
     PaintFrame(canvas.dc, ClientWidth, ClientHeight);
@@ -111,7 +114,10 @@ void BM_FullPaint(benchmark::State& state) {
   cairo_surface_destroy(window);
   ClearFontCache();
 }
-BENCHMARK(BM_FullPaint)->ArgName("page")->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullPaint)
+    ->ArgNames({"page", "scale"})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {1, 2}})
+    ->Unit(benchmark::kMicrosecond);
 
 // Copying a finished picture to the window: the paint's block copy.
 void BM_Present(benchmark::State& state) {
@@ -136,6 +142,7 @@ BENCHMARK(BM_Present)->Unit(benchmark::kMicrosecond);
 // composing, block copy, clean-up.
 void BM_PaintMessage(benchmark::State& state) {
   FreshState();
+  wt::SetHeadlessScale(int(state.range(1)));
   HWND window = OpenWindow();
   SetUpPage(static_cast<Page>(state.range(0)));
   for (auto _ : state) {
@@ -146,7 +153,10 @@ void BM_PaintMessage(benchmark::State& state) {
   wt::ResetLayer();
   ClearFontCache();
 }
-BENCHMARK(BM_PaintMessage)->ArgName("page")->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintMessage)
+    ->ArgNames({"page", "scale"})
+    ->ArgsProduct({{0, 2}, {1, 2}})
+    ->Unit(benchmark::kMicrosecond);
 
 // The dashboard at rest: one paint a second, recorded, compared with the last
 // and replayed where it differs (the seconds, the hand, the progress bar).

@@ -1,7 +1,8 @@
 // The test hooks' table, empty in the shipped program, and the backend choice
 // that follows it.
 //
-// Implements: w32::TestHooks, w32::CurrentBackend, w32::BackendIsHeadless.
+// Implements: w32::TestHooks, w32::CurrentBackend, w32::BackendIsHeadless,
+// w32::WindowScale.
 // Limits: none.
 #include "platform/linux/hooks.h"
 
@@ -20,5 +21,7 @@ const Backend& CurrentBackend() {
 }
 
 bool BackendIsHeadless() { return TestHooks().backend != nullptr; }
+
+int WindowScale() { return BackendIsHeadless() ? TestHooks().backendScale : SdlScale(); }
 
 }  // namespace w32

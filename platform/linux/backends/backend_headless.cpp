@@ -2,9 +2,10 @@
 // Built into the seams library only, never into the shipped program.
 //
 // Implements: each window's frame as a cairo RGB24 image surface of its
-// client size, kept between paints (a resize keeps the overlapping pixels);
-// a 3840 x 2160 virtual screen; UseHeadless and IsHeadless, which install it
-// as the backend hook before the first window.
+// client size times the scale a test set, kept between paints (a resize
+// keeps the overlapping pixels); a 3840 x 2160 virtual screen; UseHeadless,
+// IsHeadless and SetHeadlessScale, which install it as the backend hook
+// before the first window.
 // Limits: no native events: input comes only from the injection seams.
 #include <algorithm>
 
@@ -24,7 +25,8 @@ cairo_surface_t* NewFrame(int width, int height) {
 }
 
 bool CreateFrame(Window& w) {
-  w.frame = NewFrame(ClientWidth(w), ClientHeight(w));
+  const int scale = TestHooks().backendScale;
+  w.frame = NewFrame(ClientWidth(w) * scale, ClientHeight(w) * scale);
   if (cairo_surface_status(w.frame) == CAIRO_STATUS_SUCCESS) return true;
   cairo_surface_destroy(w.frame);
   w.frame = nullptr;
@@ -42,7 +44,9 @@ void NothingShown(Window&, bool) {}
 // Keeps the overlapping part of the old picture, as a real window would.
 void Regrow(Window& w) {
   if (w.minimized || !w.frame) return;
-  const int width = std::max(ClientWidth(w), 1), height = std::max(ClientHeight(w), 1);
+  const int scale = TestHooks().backendScale;
+  const int width = std::max(ClientWidth(w) * scale, 1);
+  const int height = std::max(ClientHeight(w) * scale, 1);
   if (cairo_image_surface_get_width(w.frame) == width &&
       cairo_image_surface_get_height(w.frame) == height) {
     return;
@@ -81,3 +85,7 @@ void win32_testing::UseHeadless() {
 }
 
 bool win32_testing::IsHeadless() { return w32::BackendIsHeadless(); }
+
+void win32_testing::SetHeadlessScale(int scale) {
+  w32::TestHooks().backendScale = std::clamp(scale, 1, 4);
+}

@@ -18,19 +18,33 @@
 // class (see Pool below).
 // With MARBELQUIST_TRACE=1 in the environment each main window's map and
 // each present are written to stderr with a wall-clock timestamp, for the
-// start-up and frame-time measurements; off by default.
-// Limits: no renderer or texture; no cursor shapes, icons, maximise or
+// start-up and frame-time measurements, and so is each repeated map request;
+// off by default.
+// Only x11 and wayland are used unless SDL_VIDEODRIVER names another; with
+// neither, window creation fails after one line on stderr. A message box
+// that opens while none of our windows has the focus flashes instead of
+// raising itself.
+// At a desktop scale s (MARBELQUIST_SCALE, else GDK_SCALE, else the X
+// resource Xft.dpi / 96) native windows are s times the layer's sizes and
+// positions, and pointer coordinates are divided by s.
+// Limits: the scale is read once, at start; on Wayland only the two
+// variables are read (the compositor scales a window that has none); no
+// renderer or texture; no cursor shapes, icons, maximise or
 // keyboard layouts; other keys and buttons are ignored.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xresource.h>
 #include <poll.h>
 
 #include <time.h>
 
 #include <algorithm>
+#include <cerrno>   // program_invocation_short_name
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -47,6 +61,7 @@ struct SdlState {
   POINT screen{1920, 1080};
   Display* display = nullptr;   // X11 only: the connection SDL opened
   Uint64 lastPump = 0;          // SDL_GetTicks64 of the last full pump
+  int scale = 1;                // device pixels per logical pixel
 };
 
 SdlState& St() {
@@ -55,6 +70,55 @@ SdlState& St() {
 }
 
 SDL_Window* Native(Window& w) { return static_cast<SDL_Window*>(w.native); }
+
+// ---- Scale ---------------------------------------------------------------------------------
+// Native windows, positions and sizes are in device pixels; the layer's
+// windows in logical ones.
+int Device(int logical) { return logical * St().scale; }
+int Logical(int device) {
+  const int k = St().scale;
+  return device >= 0 ? device / k : -((-device + k - 1) / k);   // rounds down
+}
+
+// An integer 1 to 4, or 0 when the text is not one.
+int ScaleFrom(const char* text) {
+  if (!text || !*text) return 0;
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  return *end == 0 && value >= 1 && value <= 4 ? int(value) : 0;
+}
+
+// Xft.dpi / 96, rounded, from the X server's resources (what xrdb sets).
+int XftScale() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::strcmp(driver, "x11") != 0) return 0;
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return 0;
+  int scale = 0;
+  if (const char* resources = XResourceManagerString(display)) {
+    XrmInitialize();
+    if (XrmDatabase db = XrmGetStringDatabase(resources)) {
+      char* type = nullptr;
+      XrmValue value{};
+      if (XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr) {
+        char* end = nullptr;
+        const double dpi = std::strtod(value.addr, &end);
+        if (end != value.addr && dpi > 0) scale = std::clamp(int(std::lround(dpi / 96)), 1, 4);
+      }
+      XrmDestroyDatabase(db);
+    }
+  }
+  XCloseDisplay(display);
+  return scale;
+}
+
+// MARBELQUIST_SCALE, else GDK_SCALE, else the X resources; 1 when none says.
+int DesktopScale() {
+  if (int s = ScaleFrom(std::getenv("MARBELQUIST_SCALE"))) return s;
+  if (int s = ScaleFrom(std::getenv("GDK_SCALE"))) return s;
+  if (int s = XftScale()) return s;
+  return 1;
+}
 
 // ---- Trace ---------------------------------------------------------------------------------
 bool Tracing() {
@@ -76,6 +140,27 @@ void Trace(const char* event, long long at, long long micros) {
   std::fprintf(stderr, "marbelquist-trace %s %lld %lld\n", event, at, micros);
 }
 
+// Only a desktop counts as a display: left to itself SDL falls back to
+// KMSDRM or an off-screen driver and the clock would run unseen. Wayland is
+// tried only where a compositor can be, since libwayland complains on stderr
+// without XDG_RUNTIME_DIR.
+const char* DesktopDrivers() {
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const bool maybeWayland = (wayland && *wayland) || (runtime && *runtime);
+  return maybeWayland ? "x11,wayland" : "x11";
+}
+
+const char* NoDisplayReason() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  if (!(chosen && *chosen) && !(x11 && *x11) && !(wayland && *wayland)) {
+    return "neither DISPLAY nor WAYLAND_DISPLAY is set";
+  }
+  return SDL_GetError();
+}
+
 bool Init() {
   if (St().ready) return true;
   if (St().failed) return false;
@@ -84,13 +169,22 @@ bool Init() {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   setenv("SDL_VIDEO_X11_WMCLASS", "MarbelquistClockWindow", 0);
+  // SDL opens an X input method, which parses the locale's whole compose
+  // table (half a megabyte for UTF-8 locales, most of SDL's start-up). The
+  // clock reads keys, never composed text.
+  setenv("XCOMPOSEFILE", "/dev/null", 1);
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, DesktopDrivers());   // SDL_VIDEODRIVER still wins
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    std::fprintf(stderr, "cannot open a display: %s\n", SDL_GetError());
+    std::fprintf(stderr, "%s: cannot open a display: %s\n", program_invocation_short_name,
+                 NoDisplayReason());
     St().failed = true;
     return false;
   }
+  St().scale = DesktopScale();
   SDL_Rect bounds;
-  if (SDL_GetDisplayBounds(0, &bounds) == 0) St().screen = {bounds.w, bounds.h};
+  if (SDL_GetDisplayBounds(0, &bounds) == 0) {
+    St().screen = {Logical(bounds.w), Logical(bounds.h)};
+  }
   St().ready = true;
   return true;
 }
@@ -102,8 +196,8 @@ HWND WindowOf(Uint32 id) {
 }
 
 void SetMinimumSize(Window& w) {
-  SDL_SetWindowMinimumSize(Native(w), std::max<int>(1, w.minTrack.x - kFrameWidth),
-                           std::max<int>(1, w.minTrack.y - kFrameHeight));
+  SDL_SetWindowMinimumSize(Native(w), Device(std::max<int>(1, w.minTrack.x - kFrameWidth)),
+                           Device(std::max<int>(1, w.minTrack.y - kFrameHeight)));
 }
 
 // Windows that were closed are kept hidden and reused for the next window of
@@ -130,8 +224,9 @@ SDL_Window* Reuse(const Window& w) {
     SDL_SetWindowResizable(native, (w.style & WS_THICKFRAME) ? SDL_TRUE : SDL_FALSE);
     SDL_SetWindowAlwaysOnTop(native, w.topmost ? SDL_TRUE : SDL_FALSE);
     SDL_SetWindowMinimumSize(native, 1, 1);
-    SDL_SetWindowSize(native, std::max(ClientWidth(w), 1), std::max(ClientHeight(w), 1));
-    SDL_SetWindowPosition(native, w.outer.left + kFrameLeft, w.outer.top + kFrameTop);
+    SDL_SetWindowSize(native, Device(std::max(ClientWidth(w), 1)),
+                      Device(std::max(ClientHeight(w), 1)));
+    SDL_SetWindowPosition(native, Device(w.outer.left + kFrameLeft), Device(w.outer.top + kFrameTop));
     return native;
   }
   return nullptr;
@@ -143,9 +238,9 @@ SDL_Window* CreateFresh(const Window& w) {
   Uint32 flags = SDL_WINDOW_HIDDEN;
   if (w.style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
   if (w.topmost) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
-  return SDL_CreateWindow(Utf8(w.title).c_str(), w.outer.left + kFrameLeft,
-                          w.outer.top + kFrameTop, std::max(ClientWidth(w), 1),
-                          std::max(ClientHeight(w), 1), flags);
+  return SDL_CreateWindow(Utf8(w.title).c_str(), Device(w.outer.left + kFrameLeft),
+                          Device(w.outer.top + kFrameTop), Device(std::max(ClientWidth(w), 1)),
+                          Device(std::max(ClientHeight(w), 1)), flags);
 }
 
 bool CreateNative(Window& w) {
@@ -154,6 +249,7 @@ bool CreateNative(Window& w) {
   if (!native) return false;
   SDL_SetWindowData(native, "hwnd", w.handle);
   SDL_SetWindowData(native, "presented", nullptr);   // a reused window is sent whole first
+  SDL_SetWindowData(native, "target", nullptr);
   w.native = native;
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
@@ -179,11 +275,63 @@ void DestroyNative(Window& w) {
   w.native = nullptr;
 }
 
+// A box comes to the front while the user is in one of our windows; while
+// they are in another program it asks for attention instead of taking the
+// focus, as Windows flashes the taskbar button.
+void AskForUser(Window& w) {
+  if (SDL_GetKeyboardFocus()) {
+    SDL_RaiseWindow(Native(w));
+  } else {
+    SDL_FlashWindow(Native(w), SDL_FLASH_UNTIL_FOCUSED);
+  }
+}
+
+// SDL_ShowWindow on X11 maps the window and then waits, without a limit,
+// for the server to say it is mapped. A window manager that is just starting
+// can lose the map request (two starts in a hundred, measured right after
+// openbox came up), and the clock then hangs there, unseen. So the window is
+// mapped here first, asking again while nothing happens; SDL then finds it
+// mapped and does not wait. False when it never was.
+constexpr int kMapAskMs = 500;       // between two map requests
+constexpr int kMapGiveUpMs = 10000;
+
+bool IsMapped(Display* display, ::Window xwindow) {
+  XWindowAttributes attributes;
+  return XGetWindowAttributes(display, xwindow, &attributes) &&
+         attributes.map_state != IsUnmapped;
+}
+
+bool MapX11(Window& w) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!St().display || !SDL_GetWindowWMInfo(Native(w), &info) ||
+      info.subsystem != SDL_SYSWM_X11) {
+    return true;
+  }
+  Display* display = info.info.x11.display;
+  const ::Window xwindow = info.info.x11.window;
+  const Uint64 start = SDL_GetTicks64();
+  Uint64 asked = 0;
+  while (!IsMapped(display, xwindow)) {
+    const Uint64 now = SDL_GetTicks64();
+    if (now - start >= Uint64{kMapGiveUpMs}) return false;
+    if (asked == 0 || now - asked >= Uint64{kMapAskMs}) {
+      if (asked != 0 && Tracing()) Trace("map-again", WallMicros(), 0);
+      XMapRaised(display, xwindow);
+      XFlush(display);
+      asked = now;
+    }
+    SDL_Delay(5);
+  }
+  return true;
+}
+
 void Show(Window& w, bool show) {
   if (show) {
+    if (!MapX11(w)) return;      // unseen, but not stuck
     SDL_ShowWindow(Native(w));   // returns once the server has mapped it
     if (Tracing() && !w.isMessageBox) Trace("map", WallMicros(), 0);
-    if (w.isMessageBox) SDL_RaiseWindow(Native(w));
+    if (w.isMessageBox) AskForUser(w);
   } else {
     SDL_HideWindow(Native(w));
   }
@@ -205,11 +353,12 @@ void ApplyGeometry(Window& w) {
   int x, y, width, height;
   SDL_GetWindowPosition(Native(w), &x, &y);
   SDL_GetWindowSize(Native(w), &width, &height);
-  if (x != w.outer.left + kFrameLeft || y != w.outer.top + kFrameTop) {
-    SDL_SetWindowPosition(Native(w), w.outer.left + kFrameLeft, w.outer.top + kFrameTop);
+  if (x != Device(w.outer.left + kFrameLeft) || y != Device(w.outer.top + kFrameTop)) {
+    SDL_SetWindowPosition(Native(w), Device(w.outer.left + kFrameLeft),
+                          Device(w.outer.top + kFrameTop));
   }
-  const int cw = w.outer.right - w.outer.left - kFrameWidth;
-  const int ch = w.outer.bottom - w.outer.top - kFrameHeight;
+  const int cw = Device(w.outer.right - w.outer.left - kFrameWidth);
+  const int ch = Device(w.outer.bottom - w.outer.top - kFrameHeight);
   if (!w.minimized && (width != cw || height != ch)) SDL_SetWindowSize(Native(w), cw, ch);
 }
 
@@ -222,29 +371,47 @@ cairo_surface_t* BeginPaint(Window& w) {
   const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, surface->w);
   if (surface->format->format == SDL_PIXELFORMAT_RGB888 && surface->pitch >= stride &&
       surface->pitch % 4 == 0 && SDL_LockSurface(surface) == 0) {
+    SDL_SetWindowData(Native(w), "locked", surface);   // EndPaint unlocks what was locked
+    // Drawing on another picture than last time: what it shows is unknown.
+    if (SDL_GetWindowData(Native(w), "target") != surface) ForgetPicture(w.picture.get());
+    SDL_SetWindowData(Native(w), "target", surface);
     return cairo_image_surface_create_for_data(static_cast<unsigned char*>(surface->pixels),
                                                CAIRO_FORMAT_RGB24, surface->w, surface->h,
                                                surface->pitch);
   }
-  // Another pixel format: draw into a shadow picture, converted on present.
+  // Another pixel format, or a surface that would not lock: draw into a
+  // shadow picture, converted on present.
   if (!w.frame || cairo_image_surface_get_width(w.frame) != surface->w ||
       cairo_image_surface_get_height(w.frame) != surface->h) {
     if (w.frame) cairo_surface_destroy(w.frame);
     w.frame = cairo_image_surface_create(CAIRO_FORMAT_RGB24, surface->w, surface->h);
-    ForgetPicture(w.picture.get());
   }
+  if (SDL_GetWindowData(Native(w), "target") != w.frame) ForgetPicture(w.picture.get());
+  SDL_SetWindowData(Native(w), "target", w.frame);
   return cairo_surface_reference(w.frame);
+}
+
+// Copies the shadow picture into the window surface; false when it cannot.
+bool CopyShadow(Window& w, SDL_Surface* surface) {
+  if (cairo_image_surface_get_width(w.frame) != surface->w ||
+      cairo_image_surface_get_height(w.frame) != surface->h || SDL_LockSurface(surface) != 0) {
+    return false;
+  }
+  SDL_ConvertPixels(surface->w, surface->h, SDL_PIXELFORMAT_RGB888,
+                    cairo_image_surface_get_data(w.frame), cairo_image_surface_get_stride(w.frame),
+                    surface->format->format, surface->pixels, surface->pitch);
+  SDL_UnlockSurface(surface);
+  return true;
 }
 
 void EndPaint(Window& w) {
   SDL_Surface* surface = SDL_GetWindowSurface(Native(w));
-  if (surface && w.frame && surface->format->format != SDL_PIXELFORMAT_RGB888) {
-    SDL_ConvertPixels(surface->w, surface->h, SDL_PIXELFORMAT_RGB888,
-                      cairo_image_surface_get_data(w.frame),
-                      cairo_image_surface_get_stride(w.frame), surface->format->format,
-                      surface->pixels, surface->pitch);
-  } else if (surface && SDL_MUSTLOCK(surface)) {
-    SDL_UnlockSurface(surface);
+  auto* locked = static_cast<SDL_Surface*>(SDL_SetWindowData(Native(w), "locked", nullptr));
+  bool drawn = true;   // the window surface holds this paint's picture
+  if (locked) {
+    SDL_UnlockSurface(locked);
+  } else if (surface && w.frame && w.paintSurface == w.frame) {
+    drawn = CopyShadow(w, surface);
   }
   if (w.paintSurface) cairo_surface_destroy(w.paintSurface);
   std::vector<SDL_Rect> changed;
@@ -252,8 +419,8 @@ void EndPaint(Window& w) {
     changed.push_back({int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top)});
   }
   ClearDamage(w.picture.get());
-  if (!surface) return;
-  // A new window surface is sent whole once.
+  if (!surface || !drawn) return;
+  // A new window surface (after creation or a resize) is sent whole once.
   if (SDL_GetWindowData(Native(w), "presented") != surface) {
     SDL_SetWindowData(Native(w), "presented", surface);
     changed.assign(1, SDL_Rect{0, 0, surface->w, surface->h});
@@ -287,7 +454,7 @@ void OnButton(const SDL_MouseButtonEvent& b) {
   if (!window || b.button != SDL_BUTTON_LEFT || b.which == SDL_TOUCH_MOUSEID) return;
   const bool down = b.type == SDL_MOUSEBUTTONDOWN;
   PushInputMessage(window, down ? WM_LBUTTONDOWN : WM_LBUTTONUP, down ? MK_LBUTTON : 0,
-              MAKELPARAM(b.x, b.y));
+              MAKELPARAM(Logical(b.x), Logical(b.y)));
 }
 
 void OnWheel(const SDL_MouseWheelEvent& m) {
@@ -300,17 +467,20 @@ void OnWheel(const SDL_MouseWheelEvent& m) {
   const WPARAM buttons = (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) ? MK_LBUTTON : 0;
   // As on Windows, the wheel's point is in screen coordinates.
   PushInputMessage(window, WM_MOUSEWHEEL, MAKEWPARAM(buttons, notches * WHEEL_DELTA),
-              MAKELPARAM(x + m.mouseX, y + m.mouseY));
+              MAKELPARAM(Logical(x + m.mouseX), Logical(y + m.mouseY)));
 }
 
+// width and height in device pixels.
 void OnResize(HWND window, int width, int height) {
   Window* w = PeekWindowRecord(window);
   if (!w) return;
   const int minWidth = w->minTrack.x - kFrameWidth, minHeight = w->minTrack.y - kFrameHeight;
-  if (width < minWidth || height < minHeight) {   // no window manager enforced it
-    SDL_SetWindowSize(Native(*w), std::max(width, minWidth), std::max(height, minHeight));
+  if (width < Device(minWidth) || height < Device(minHeight)) {   // no window manager enforced it
+    SDL_SetWindowSize(Native(*w), std::max(width, Device(minWidth)),
+                      std::max(height, Device(minHeight)));
   }
-  PushInputKind(window, InputKind::Resize, std::max(width, minWidth), std::max(height, minHeight));
+  PushInputKind(window, InputKind::Resize, std::max(Logical(width), minWidth),
+                std::max(Logical(height), minHeight));
 }
 
 void OnWindowEvent(const SDL_WindowEvent& e) {
@@ -324,8 +494,8 @@ void OnWindowEvent(const SDL_WindowEvent& e) {
     case SDL_WINDOWEVENT_MOVED:
       if (Window* w = PeekWindowRecord(window)) {
         const LONG width = w->outer.right - w->outer.left, height = w->outer.bottom - w->outer.top;
-        w->outer = {e.data1 - kFrameLeft, e.data2 - kFrameTop, e.data1 - kFrameLeft + width,
-                    e.data2 - kFrameTop + height};
+        const LONG left = Logical(e.data1) - kFrameLeft, top = Logical(e.data2) - kFrameTop;
+        w->outer = {left, top, left + width, top + height};
       }
       break;
     case SDL_WINDOWEVENT_EXPOSED: {
@@ -410,6 +580,8 @@ bool Pump(int timeoutMs) {
 }
 
 }  // namespace
+
+int SdlScale() { return St().scale; }
 
 const Backend& SdlBackend() {
   static Backend backend{Init,          CreateNative, DestroyNative, Show,     SetTitle,

@@ -93,12 +93,12 @@ void FillBox(cairo_surface_t* s, RECT clip, RECT r, COLORREF color) {
 void DrawFigure(cairo_surface_t* s, RECT clip, const Entry& e) {
   if (RasterFigure(s, clip, e)) return;
   const RECT r = e.rect;
-  if (e.outlined && (r.right - r.left < 2 || r.bottom - r.top < 2)) {
+  if (e.outlined && (r.right - r.left < 2 * e.unit || r.bottom - r.top < 2 * e.unit)) {
     FillBox(s, clip, r, e.penColor);   // too thin to have an inside
     return;
   }
   cairo_t* cr = ClippedCairo(s, clip);
-  double inset = e.outlined ? 0.5 : 0;
+  double inset = e.outlined ? 0.5 * e.unit : 0;
   AddRoundRect(cr, r.left + inset, r.top + inset, r.right - inset, r.bottom - inset,
                e.cornerWidth / 2.0, e.cornerHeight / 2.0);
   if (e.filled) {
@@ -108,21 +108,21 @@ void DrawFigure(cairo_surface_t* s, RECT clip, const Entry& e) {
   if (e.outlined) {
     SetSourceColor(cr, e.penColor);
     cairo_set_line_width(cr, e.penWidth);
-    cairo_set_line_join(cr, e.penWidth > 1 ? CAIRO_LINE_JOIN_ROUND : CAIRO_LINE_JOIN_MITER);
+    cairo_set_line_join(cr, e.penWidth > e.unit ? CAIRO_LINE_JOIN_ROUND : CAIRO_LINE_JOIN_MITER);
     cairo_stroke(cr);
   }
   cairo_destroy(cr);
 }
 
-// A 1-pixel line along a row or column is a box of whole pixels: the first
-// point's included, the last's not.
-RECT StraightRun(POINT from, POINT to) {
+// A 1-pixel line along a row or column is a box of whole pixels (unit
+// device pixels each): the first point's included, the last's not.
+RECT StraightRun(POINT from, POINT to, int unit) {
   if (from.y == to.y) {
-    return from.x <= to.x ? RECT{from.x, from.y, to.x, from.y + 1}
-                          : RECT{to.x + 1, from.y, from.x + 1, from.y + 1};
+    return from.x <= to.x ? RECT{from.x, from.y, to.x, from.y + unit}
+                          : RECT{to.x + unit, from.y, from.x + unit, from.y + unit};
   }
-  return from.y <= to.y ? RECT{from.x, from.y, from.x + 1, to.y}
-                        : RECT{from.x, to.y + 1, from.x + 1, from.y + 1};
+  return from.y <= to.y ? RECT{from.x, from.y, from.x + unit, to.y}
+                        : RECT{from.x, to.y + unit, from.x + unit, from.y + unit};
 }
 
 bool Straight(POINT from, POINT to) { return from.x == to.x || from.y == to.y; }
@@ -140,26 +140,31 @@ void StrokeWithCairo(cairo_surface_t* s, RECT clip, double x0, double y0, double
   cairo_destroy(cr);
 }
 
+// Coordinates are in device pixels, unit to a logical pixel; the half-pixel
+// offsets are half a logical pixel.
 void DrawLine(cairo_surface_t* s, RECT clip, const Entry& e) {
   const POINT from{e.rect.left, e.rect.top}, to{e.rect.right, e.rect.bottom};
-  if (e.penWidth == 1 && Straight(from, to)) {
-    RECT run = StraightRun(from, to);
+  const int unit = e.unit;
+  if (e.penWidth == unit && Straight(from, to)) {
+    RECT run = StraightRun(from, to, unit);
     if (!Empty(run)) FillBox(s, clip, run, e.penColor);
     return;
   }
-  if (e.penWidth == 1) {
+  if (e.penWidth == unit) {
     // Pull both ends back half a pixel along the line: the first pixel is
     // covered, the last is not.
     double dx = to.x - from.x, dy = to.y - from.y, length = std::hypot(dx, dy);
     if (length == 0) return;
-    double ux = 0.5 * dx / length, uy = 0.5 * dy / length;
-    double x0 = from.x + 0.5 - ux, y0 = from.y + 0.5 - uy, x1 = to.x + 0.5 - ux, y1 = to.y + 0.5 - uy;
-    if (!RasterLine(s, clip, x0, y0, x1, y1, 1, false, e.penColor)) {
-      StrokeWithCairo(s, clip, x0, y0, x1, y1, 1, false, e.penColor);
+    const double half = 0.5 * unit;
+    double ux = half * dx / length, uy = half * dy / length;
+    double x0 = from.x + half - ux, y0 = from.y + half - uy, x1 = to.x + half - ux,
+           y1 = to.y + half - uy;
+    if (!RasterLine(s, clip, x0, y0, x1, y1, unit, false, e.penColor)) {
+      StrokeWithCairo(s, clip, x0, y0, x1, y1, unit, false, e.penColor);
     }
     return;
   }
-  double centre = e.penWidth % 2 ? 0.5 : 0;
+  double centre = (e.penWidth / unit) % 2 ? 0.5 * unit : 0;
   double x0 = from.x + centre, y0 = from.y + centre, x1 = to.x + centre, y1 = to.y + centre;
   if (!RasterLine(s, clip, x0, y0, x1, y1, e.penWidth, true, e.penColor)) {
     StrokeWithCairo(s, clip, x0, y0, x1, y1, e.penWidth, true, e.penColor);
@@ -169,7 +174,7 @@ void DrawLine(cairo_surface_t* s, RECT clip, const Entry& e) {
 // Every pixel a line may touch: its run, or its ends' box widened by the pen
 // and a pixel of antialiasing.
 RECT LineBox(POINT from, POINT to, int width) {
-  if (width == 1 && Straight(from, to)) return StraightRun(from, to);
+  if (width == 1 && Straight(from, to)) return StraightRun(from, to, 1);
   RECT ends{std::min(from.x, to.x), std::min(from.y, to.y), std::max(from.x, to.x),
             std::max(from.y, to.y)};
   return Inflate(ends, width / 2 + 2);
@@ -239,6 +244,26 @@ void CopyRows(cairo_surface_t* dest, cairo_surface_t* src, const Span& s) {
   cairo_surface_mark_dirty_rectangle(dest, s.dx, s.dy, s.width, s.height);
 }
 
+// A copy between pictures of different scales: each logical pixel of the
+// source becomes destScale device pixels square.
+void PaintScaled(cairo_surface_t* dest, int destScale, cairo_surface_t* src, int srcScale,
+                 const Span& s) {
+  cairo_t* cr = cairo_create(dest);
+  cairo_scale(cr, destScale, destScale);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(src);
+  cairo_matrix_t m;
+  cairo_matrix_init_scale(&m, srcScale, srcScale);
+  cairo_matrix_translate(&m, double(s.sx - s.dx), double(s.sy - s.dy));
+  cairo_pattern_set_matrix(pattern, &m);
+  cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+  cairo_set_source(cr, pattern);
+  cairo_rectangle(cr, double(s.dx), double(s.dy), double(s.width), double(s.height));
+  cairo_fill(cr);
+  cairo_pattern_destroy(pattern);
+  cairo_destroy(cr);
+}
+
 void PaintRows(cairo_surface_t* dest, cairo_surface_t* src, const Span& s) {
   cairo_t* cr = cairo_create(dest);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -249,6 +274,24 @@ void PaintRows(cairo_surface_t* dest, cairo_surface_t* src, const Span& s) {
 }
 
 }  // namespace
+
+Entry ScaledEntry(const Entry& e, int scale, const WCHAR* text, RECT bounds) {
+  Entry d = e;
+  d.unit = uint8_t(scale);
+  d.rect = ScaleRect(e.rect, scale);
+  d.cornerWidth = e.cornerWidth * scale;
+  d.cornerHeight = e.cornerHeight * scale;
+  d.penWidth = e.penWidth * scale;
+  if (e.op == Op::Text) {
+    // Text is laid out afresh at the larger size, so its box is its own.
+    d.face = ScaledFace(e.face, scale);
+    d.box = Intersect(TextEntryBox(d, text), bounds);
+  } else {
+    // Every other box is linear in the coordinates and the pen.
+    d.box = Intersect(ScaleRect(e.box, scale), bounds);
+  }
+  return d;
+}
 
 void DrawEntry(cairo_surface_t* s, RECT clip, const Entry& e, const WCHAR* text) {
   switch (e.op) {
@@ -342,11 +385,13 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, i
   }
   MaterializeDc(*s);
   if (!d->target || !s->target) return TRUE;
-  if (SameImageFormat(d->target, s->target)) {
+  if (d->scale != 1 || s->scale != 1) {
+    PaintScaled(d->target, d->scale, s->target, s->scale, span);
+  } else if (SameImageFormat(d->target, s->target)) {
     CopyRows(d->target, s->target, span);
   } else {
     PaintRows(d->target, s->target, span);
   }
-  NoteDirectDrawing(*d, area);
+  NoteDirectDrawing(*d, ScaleRect(area, d->scale));
   return TRUE;
 }

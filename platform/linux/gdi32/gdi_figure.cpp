@@ -234,15 +234,19 @@ bool RasterFigure(cairo_surface_t* s, RECT clip, const Entry& e) {
   Shape outer = MakeShape(r.left, r.top, r.right, r.bottom, e.cornerWidth / 2.0,
                           e.cornerHeight / 2.0);
   Shape inner = outer;
-  if (e.outlined && e.penWidth == 1) {
-    inner = MakeShape(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1, outer.rx - 1, outer.ry - 1);
+  // Device pixels, unit to a logical one: a 1-pixel pen is unit wide and the
+  // outermost pixels' centres are half a unit in.
+  const int unit = e.unit;
+  if (e.outlined && e.penWidth == unit) {
+    inner = MakeShape(r.left + unit, r.top + unit, r.right - unit, r.bottom - unit,
+                      outer.rx - unit, outer.ry - unit);
   } else if (e.outlined) {
     // A wide pen is centred on the path through the outermost pixels' centres
     // and has round joins: the band between the path grown and shrunk by half
     // the pen.
-    const double half = e.penWidth / 2.0;
-    const Shape path = MakeShape(r.left + 0.5, r.top + 0.5, r.right - 0.5, r.bottom - 0.5,
-                                 e.cornerWidth / 2.0, e.cornerHeight / 2.0);
+    const double half = e.penWidth / 2.0, centre = 0.5 * unit;
+    const Shape path = MakeShape(r.left + centre, r.top + centre, r.right - centre,
+                                 r.bottom - centre, e.cornerWidth / 2.0, e.cornerHeight / 2.0);
     outer = MakeShape(path.x0 - half, path.y0 - half, path.x1 + half, path.y1 + half,
                       path.rx + half, path.ry + half);
     inner = MakeShape(path.x0 + half, path.y0 + half, path.x1 - half, path.y1 - half,

@@ -36,6 +36,9 @@ struct FontFace {
   bool strikeOut = false;
   std::string family;
   uint64_t id = 0;            // never reused: keys the layout cache
+  // The same face at a window's scale, made on first use (ScaledFace).
+  mutable std::shared_ptr<const FontFace> scaled;
+  mutable int scaledBy = 0;
   ~FontFace();
 };
 using FaceRef = std::shared_ptr<const FontFace>;
@@ -71,6 +74,7 @@ struct Dc {
   bool memory = false;        // false: draws onto a surface its creator owns
   cairo_surface_t* target = nullptr;   // pixels drawn on; null while the bitmap records
   RetainedPicture* picture = nullptr;  // surface DCs of a window: what it shows
+  int scale = 1;              // surface DCs: device pixels per logical pixel
   HGDIOBJ pen = nullptr;
   HGDIOBJ brush = nullptr;
   HGDIOBJ font = nullptr;
@@ -99,6 +103,7 @@ enum class Op : uint8_t { Fill, Figure, Line, Text };
 // operation does not use stay zero, so equal entries draw equal pixels.
 struct Entry {
   Op op = Op::Fill;
+  uint8_t unit = 1;           // device pixels per logical pixel: 1 as the app draws it
   RECT box{};                 // every pixel it may change, within the picture
   RECT rect{};                // Line: {x0, y0, x1, y1}; Text: the DrawTextW rectangle
   int cornerWidth = 0;        // Figure
@@ -168,6 +173,11 @@ void Replay(cairo_surface_t* s, const Recording& r, RECT area);
 // replays what meets the copied span (only what changed, onto a window's
 // retained picture). False when it cannot, and the caller materialises.
 bool BlitRecording(Dc& dest, const Recording& source, RECT span);
+// The entry drawn at scale times the size: coordinates, corners and pens
+// scaled, the font at scale times its em; box within bounds, in device pixels.
+Entry ScaledEntry(const Entry& e, int scale, const WCHAR* text, RECT bounds);
+// Every entry of from at that scale, into to.
+void ScaleRecording(const Recording& from, int scale, Recording& to);
 // Drawing on a window's picture other than by a recording: the next paint
 // replays all of it, and this area is presented.
 void NoteDirectDrawing(Dc& dc, RECT box);
@@ -214,6 +224,10 @@ inline bool CallsReported() { return TestHooks().drawn != nullptr; }
 FaceRef MakeFace(int height, int weight, bool italic, bool underline, bool strikeOut,
                  const WCHAR* faceName);
 void ForgetLayouts();
+// The face at scale times its em size, shared like every other face.
+FaceRef ScaledFace(const FaceRef& face, int scale);
+// Where a text entry's pixels may fall, from its own layout.
+RECT TextEntryBox(const Entry& e, const WCHAR* text);
 
 // ---- Small helpers ------------------------------------------------------------------------
 inline bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
@@ -223,6 +237,9 @@ inline bool SameRect(const RECT& a, const RECT& b) {
 inline RECT Intersect(const RECT& a, const RECT& b) {
   return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
           std::min(a.bottom, b.bottom)};
+}
+inline RECT ScaleRect(const RECT& r, int k) {
+  return {r.left * k, r.top * k, r.right * k, r.bottom * k};
 }
 // The surface's size; not image surfaces report no bounds of their own.
 RECT SurfaceBounds(cairo_surface_t* s);

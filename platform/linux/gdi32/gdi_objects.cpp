@@ -323,10 +323,13 @@ COLORREF SetTextColor(HDC dc, COLORREF color) {
 // ---- The layer's own entry points -------------------------------------------------------------
 namespace w32 {
 
-HDC CreateSurfaceDc(cairo_surface_t* target, RetainedPicture* picture) {
+HDC CreateSurfaceDc(cairo_surface_t* target, RetainedPicture* picture, int scale) {
   if (!target || cairo_surface_status(target) != CAIRO_STATUS_SUCCESS) return nullptr;
   HDC dc = NewDc(false, target, nullptr);
-  if (Dc* d = LookupDc(dc)) d->picture = picture;
+  if (Dc* d = LookupDc(dc)) {
+    d->picture = picture;
+    d->scale = std::clamp(scale, 1, 4);
+  }
   return dc;
 }
 

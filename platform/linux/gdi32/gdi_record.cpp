@@ -126,7 +126,7 @@ void Replay(cairo_surface_t* s, const Recording& r, RECT area) {
 }
 
 bool SameDrawing(const Entry& a, const Recording& ra, const Entry& b, const Recording& rb) {
-  if (a.op != b.op || !SameRect(a.rect, b.rect) || !SameRect(a.box, b.box) ||
+  if (a.op != b.op || a.unit != b.unit || !SameRect(a.rect, b.rect) || !SameRect(a.box, b.box) ||
       a.cornerWidth != b.cornerWidth || a.cornerHeight != b.cornerHeight ||
       a.filled != b.filled || a.outlined != b.outlined || a.penWidth != b.penWidth ||
       a.brushColor != b.brushColor || a.penColor != b.penColor ||
@@ -178,7 +178,8 @@ void Submit(Dc& dc, Entry entry, const WCHAR* text, size_t length) {
   if (!dc.target) return;
   entry.textLength = static_cast<uint32_t>(length);
   const RECT bounds = SurfaceBounds(dc.target);
-  entry.box = Intersect(entry.box, bounds);
+  entry.box = Intersect(entry.box, DcBounds(dc));
+  if (dc.scale > 1 && !Empty(entry.box)) entry = ScaledEntry(entry, dc.scale, text, bounds);
   if (Empty(entry.box)) return;
   DrawEntry(dc.target, bounds, entry, text);
   NoteDirectDrawing(dc, entry.box);
@@ -206,39 +207,67 @@ void MaterializeDc(Dc& dc) {
 
 RECT DcBounds(const Dc& dc) {
   if (const Recording* r = DcRecording(dc)) return {0, 0, r->width, r->height};
-  return SurfaceBounds(dc.target);
+  const RECT device = SurfaceBounds(dc.target);
+  if (dc.scale == 1) return device;
+  return {0, 0, device.right / dc.scale, device.bottom / dc.scale};
+}
+
+void ScaleRecording(const Recording& from, int scale, Recording& to) {
+  to.width = from.width * scale;
+  to.height = from.height * scale;
+  to.text = from.text;
+  to.entries.clear();
+  to.entries.reserve(from.entries.size());
+  const RECT bounds{0, 0, to.width, to.height};
+  for (const Entry& e : from.entries) {
+    to.entries.push_back(ScaledEntry(e, scale, from.TextOf(e), bounds));
+  }
 }
 
 bool BlitRecording(Dc& dest, const Recording& source, RECT span) {
   cairo_surface_t* s = dest.target;
   if (!s || !WritablePixels(s)) return false;
   RetainedPicture* picture = dest.picture;
-  const RECT bounds = SurfaceBounds(s);
-  const bool whole = SameRect(span, bounds) && source.width == bounds.right &&
-                     source.height == bounds.bottom;
+  const RECT logical = DcBounds(dest);
+  const bool whole = SameRect(span, logical) && source.width == logical.right &&
+                     source.height == logical.bottom;
+  // At a scale the recording is replayed in device pixels, and the pictures
+  // are compared as they are drawn there.
+  const Recording* drawn = &source;
+  static Recording* scaled = new Recording;
+  if (dest.scale > 1) {
+    ScaleRecording(source, dest.scale, *scaled);
+    drawn = scaled;
+    // A whole copy also clears what lies past the last whole logical pixel.
+    span = whole ? SurfaceBounds(s) : ScaleRect(span, dest.scale);
+  }
   std::vector<RECT> fresh;
   std::vector<RECT>* damage = picture ? &picture->damage : &fresh;
   const bool retained = whole && picture && picture->shown && !FullRepaintAsked() &&
-                        picture->shown->width == source.width &&
-                        picture->shown->height == source.height;
+                        picture->shown->width == drawn->width &&
+                        picture->shown->height == drawn->height;
   std::vector<RECT> changed;
   if (retained) {
-    Diff(*picture->shown, source, changed);
+    Diff(*picture->shown, *drawn, changed);
   } else {
     changed.push_back(span);
   }
   for (const RECT& area : changed) {
-    Replay(s, source, area);
+    Replay(s, *drawn, area);
     AddDamage(*damage, area);
   }
   cairo_surface_mark_dirty(s);
   if (!picture) return true;
-  if (auto hook = TestHooks().replayed; hook && whole) hook(s, source, retained);
+  if (auto hook = TestHooks().replayed; hook && whole) hook(s, *drawn, retained);
   if (!whole) {
     picture->shown.reset();
   } else if (!retained || !changed.empty()) {
     if (!picture->shown) picture->shown = std::make_unique<Recording>();
-    *picture->shown = source;
+    if (drawn == scaled) {
+      std::swap(*picture->shown, *scaled);   // the scratch is refilled next time
+    } else {
+      *picture->shown = source;
+    }
   }
   return true;
 }

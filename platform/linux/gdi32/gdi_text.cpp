@@ -20,6 +20,9 @@
 #include <cstring>
 #include <list>
 #include <map>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -53,7 +56,10 @@ void SetFontOptions(PangoContext* c) {
 // Only it touches the font map it makes until it is joined.
 struct WarmUp {
   std::thread thread;
-  PangoFontMap* map = nullptr;
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool done = false;
+  PangoFontMap* map = nullptr;   // valid once done
 };
 
 WarmUp& Warm() {
@@ -86,8 +92,21 @@ PangoFontMap* WarmFontMap() {
 PangoContext* Context() {
   static PangoContext* context = [] {
     WarmUp& warm = Warm();
-    if (warm.thread.joinable()) warm.thread.join();
-    PangoFontMap* map = warm.map ? warm.map : pango_cairo_font_map_get_default();
+    PangoFontMap* map = nullptr;
+    if (warm.thread.joinable()) {
+      // A warm-up stuck on a slow font store must not hold the window up:
+      // after a while the fonts are loaded here instead and it is left alone.
+      std::unique_lock<std::mutex> lock(warm.mutex);
+      if (warm.finished.wait_for(lock, std::chrono::seconds(2), [&] { return warm.done; })) {
+        lock.unlock();
+        warm.thread.join();
+        map = warm.map;
+      } else {
+        lock.unlock();
+        warm.thread.detach();
+      }
+    }
+    if (!map) map = pango_cairo_font_map_get_default();
     PangoContext* c = pango_font_map_create_context(map);
     SetFontOptions(c);
     return c;
@@ -223,6 +242,14 @@ POINT Place(const RECT& r, UINT format, int width, int height) {
   return at;
 }
 
+// A window drawn at a scale needs scale squared times the masks.
+int& LargestScale() {
+  static int largest = 1;
+  return largest;
+}
+
+size_t InkBudget() { return kInkBudget * size_t(LargestScale()) * size_t(LargestScale()); }
+
 // Rasterises the glyphs once; each draw is then one mask composite.
 void RenderInk(CachedLayout& shaped) {
   shaped.ink = cairo_image_surface_create(CAIRO_FORMAT_A8, shaped.inkWidth, shaped.inkHeight);
@@ -234,7 +261,7 @@ void RenderInk(CachedLayout& shaped) {
   // Over budget: drop the least recently used entries, never the one drawn now.
   LayoutCache& cache = Cache();
   cache.inkBytes += InkBytes(shaped.ink);
-  while (cache.inkBytes > kInkBudget && &cache.entries.back() != &shaped) {
+  while (cache.inkBytes > InkBudget() && &cache.entries.back() != &shaped) {
     Evict(std::prev(cache.entries.end()));
   }
 }
@@ -371,17 +398,12 @@ FontFace::~FontFace() {
   if (description) pango_font_description_free(description);
 }
 
-FaceRef MakeFace(int height, int weight, bool italic, bool underline, bool strikeOut,
-                 const WCHAR* faceName) {
+namespace {
+
+// The one face with these attributes; takes the description.
+FaceRef Intern(const std::string& family, int em, int weight, bool italic, bool underline,
+               bool strikeOut, PangoFontDescription* description) {
   static uint64_t serials = 0;
-  std::string family = faceName && *faceName ? Utf8(faceName, wcsnlen(faceName, 32)) : "";
-  family += family.empty() ? "Segoe UI,Open Sans" : ",Open Sans";
-  weight = weight == 0 ? FW_NORMAL : weight;
-  PangoFontDescription* description = pango_font_description_new();
-  pango_font_description_set_family(description, family.c_str());
-  pango_font_description_set_weight(description, PangoWeight(std::clamp(weight, 100, 1000)));
-  pango_font_description_set_style(description, italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-  const int em = EmSize(description, height);
   FaceKey key{family, em, weight, italic, underline, strikeOut};
   if (auto found = Faces().find(key); found != Faces().end()) {
     if (FaceRef face = found->second.lock()) {
@@ -401,6 +423,38 @@ FaceRef MakeFace(int height, int weight, bool italic, bool underline, bool strik
   face->id = ++serials;
   Faces()[key] = face;
   return face;
+}
+
+}  // namespace
+
+FaceRef MakeFace(int height, int weight, bool italic, bool underline, bool strikeOut,
+                 const WCHAR* faceName) {
+  std::string family = faceName && *faceName ? Utf8(faceName, wcsnlen(faceName, 32)) : "";
+  family += family.empty() ? "Segoe UI,Open Sans" : ",Open Sans";
+  weight = weight == 0 ? FW_NORMAL : weight;
+  PangoFontDescription* description = pango_font_description_new();
+  pango_font_description_set_family(description, family.c_str());
+  pango_font_description_set_weight(description, PangoWeight(std::clamp(weight, 100, 1000)));
+  pango_font_description_set_style(description, italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  const int em = EmSize(description, height);
+  return Intern(family, em, weight, italic, underline, strikeOut, description);
+}
+
+FaceRef ScaledFace(const FaceRef& face, int scale) {
+  if (scale == 1) return face;
+  if (face->scaledBy == scale && face->scaled) return face->scaled;
+  LargestScale() = std::max(LargestScale(), scale);
+  face->scaled = Intern(face->family, std::min(face->emSize * scale, kMaxEm * scale), face->weight,
+                        face->italic, face->underline, face->strikeOut,
+                        pango_font_description_copy(face->description));
+  face->scaledBy = scale;
+  return face->scaled;
+}
+
+RECT TextEntryBox(const Entry& e, const WCHAR* text) {
+  CachedLayout& shaped = Layout(*e.face, e.format, WrapWidth(e.rect), text, e.textLength);
+  RECT box = TextBox(shaped, Place(e.rect, e.format, shaped.width, shaped.height), e.bkMode);
+  return (e.format & DT_NOCLIP) ? box : Intersect(box, e.rect);
 }
 
 void ForgetLayouts() {
@@ -549,5 +603,13 @@ int DrawTextW(HDC dc, LPCWSTR text, int length, LPRECT rect, UINT format) {
 
 void w32::StartTextWarmUp() {
   gdi::WarmUp& warm = gdi::Warm();
-  if (!warm.thread.joinable() && !warm.map) warm.thread = std::thread([] { gdi::Warm().map = gdi::WarmFontMap(); });
+  if (warm.thread.joinable() || warm.done) return;
+  warm.thread = std::thread([] {
+    PangoFontMap* map = gdi::WarmFontMap();
+    gdi::WarmUp& w = gdi::Warm();
+    std::lock_guard<std::mutex> lock(w.mutex);
+    w.map = map;
+    w.done = true;
+    w.finished.notify_all();
+  });
 }

@@ -26,6 +26,11 @@ namespace win32_testing {
 // is created; the shipped program has no other way to it.
 void UseHeadless();
 bool IsHeadless();
+// Draws headless windows at this many device pixels per logical pixel (1 to
+// 4), as on a high-density desktop: frames are that much larger, input and
+// everything the app sees stay logical. Call before the first window;
+// ResetLayer sets it back to 1.
+void SetHeadlessScale(int scale);
 
 // ---- Fake clock ----------------------------------------------------------------
 // From this call on, GetSystemTime, GetLocalTime and GetTickCount64 read the

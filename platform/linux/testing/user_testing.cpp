@@ -211,6 +211,7 @@ void ResetLayer() {
   ResetZoneAndLocaleSeams();
   w32::ResetUser();
   ResetUserSeams();
+  SetHeadlessScale(1);
 }
 
 }  // namespace win32_testing

@@ -319,9 +319,10 @@ std::string Line(const char* what, long long value) {
 }  // namespace
 
 // ---- Rig ---------------------------------------------------------------------------
-Rig::Rig() {
+Rig::Rig(int scale) {
   wt::ResetLayer();
   wt::UseHeadless();
+  wt::SetHeadlessScale(scale);
   gApp = AppState{};
   wt::UseFakeClock(wt::UtcMs(2026, 3, 5, 13, 5, 10), "Europe/Berlin", 1000000);
   wt::OverrideLocale("en_US");

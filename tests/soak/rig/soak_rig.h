@@ -59,7 +59,9 @@ struct Stats {
 // The real main window, created fresh; one per process at a time.
 class Rig {
  public:
-  Rig();    // resets the layer, fakes the clock, creates and shows the window
+  // Resets the layer, fakes the clock, creates and shows the window, drawn at
+  // that desktop scale.
+  explicit Rig(int scale = 1);
   ~Rig();   // destroys the window and resets the layer
 
   // Applies one event drawn from the source; returns its name.
