@@ -6,7 +6,8 @@
 #include "app/app_state.h"
 #include "app/main_window.h"
 #include "platform/linux/testing.h"
-#include "render/frame.h"
+#include "app/page_table.h"
+#include "render/kit.h"
 
 namespace {
 
@@ -30,9 +31,9 @@ void SetUpPage(Page page) {
   gApp.currentPage = page;
   SYSTEMTIME local = {};
   GetLocalTime(&local);
-  InitCalendar(local);
-  InitAlarmEditor(local);
-  ResolveZones();
+  InitCalendar(gApp.calendar, local);
+  InitAlarmEditor(gApp.alarms, local);
+  ResolveZones(gApp.zones);
   gApp.stopwatch.running = true;
   gApp.stopwatch.startTick = 1000;
   for (ULONGLONG i = 1; i <= 20; ++i) gApp.stopwatch.laps.push_back(i * 61370);
@@ -61,9 +62,9 @@ void BM_PaintFrame(benchmark::State& state) {
   SetUpPage(static_cast<Page>(state.range(0)));
   {
     Canvas canvas;
-    PaintFrame(canvas.dc, ClientWidth, ClientHeight);   // the first frame shapes every glyph
+    PaintAppFrame(canvas.dc, ClientWidth, ClientHeight);   // the first frame shapes every glyph
     for (auto _ : state) {
-      PaintFrame(canvas.dc, ClientWidth, ClientHeight);
+      PaintAppFrame(canvas.dc, ClientWidth, ClientHeight);
       wt::AdvanceFakeTime(50);
     }
   }
@@ -90,7 +91,7 @@ void BM_Present(benchmark::State& state) {
   HWND window = OpenWindow();
   {
     Canvas canvas;
-    PaintFrame(canvas.dc, ClientWidth, ClientHeight);
+    PaintAppFrame(canvas.dc, ClientWidth, ClientHeight);
     PAINTSTRUCT paint = {};
     HDC target = BeginPaint(window, &paint);
     for (auto _ : state) {
@@ -143,7 +144,7 @@ void BM_ClickLookupMiss(benchmark::State& state) {
   wt::RunUntilIdle();
   const LPARAM nowhere = MAKELPARAM(ClientWidth - 2, ClientHeight - 2);
   for (auto _ : state) MainWindowProc(window, WM_LBUTTONDOWN, MK_LBUTTON, nowhere);
-  state.counters["regions"] = static_cast<double>(gApp.hitRegions.size());
+  state.counters["regions"] = static_cast<double>(gRender.hitRegions.size());
   wt::ResetLayer();
   ClearFontCache();
 }
