@@ -29,11 +29,7 @@ void FreshState() {
 // running tools counting.
 void SetUpPage(Page page) {
   gApp.currentPage = page;
-  SYSTEMTIME local = {};
-  GetLocalTime(&local);
-  InitCalendar(gApp.calendar, local);
-  InitAlarmEditor(gApp.alarms, local);
-  ResolveZones(gApp.zones);
+  InitAppState(gApp.mainWindow);
   gApp.stopwatch.running = true;
   gApp.stopwatch.startTick = 1000;
   for (ULONGLONG i = 1; i <= 20; ++i) gApp.stopwatch.laps.push_back(i * 61370);

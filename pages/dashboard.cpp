@@ -49,7 +49,8 @@ void PaintMainCard(HDC dc, int32_t W, const DashboardLayout& l, const SYSTEMTIME
   DrawAnalogClock(dc, l.clockRadius + 285, l.clockRadius + 180, l.clockRadius, local);
 
   WCHAR digits[64] = {};
-  FormatText(digits, L"%02d:%02u:%02u", DisplayHour(local.wHour, use24Hour), local.wMinute, local.wSecond);
+  FormatText(digits, L"%02d:%02u:%02u", DisplayHour(local.wHour, use24Hour), local.wMinute,
+             local.wSecond);
   DrawLabel(dc, digits, {l.textLeft, 235, W + 220, 335}, l.timeSize, 700, ColorTextPrimary,
             TextLeft);
   if (!use24Hour) {

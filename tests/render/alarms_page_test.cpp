@@ -12,7 +12,9 @@ constexpr int H = 659;  // (659 - 305) / 66 = 5 visible rows
 
 class AlarmsPage : public AppTest {
  protected:
-  void Press(Action action, int32_t argument = 0) { ApplyAlarmAction(gApp.alarms, action, argument); }
+  void Press(Action action, int32_t argument = 0) {
+    ApplyAlarmAction(gApp.alarms, action, argument);
+  }
   void Add(int hour, int minute, int times = 1) {
     gApp.alarms.editorHour = hour;
     gApp.alarms.editorMinute = minute;
@@ -101,8 +103,9 @@ TEST_F(AlarmsPage, RowsFollowTheClockFormat) {
     std::vector<std::wstring> marks;
     for (const DrawOp& op : p.ops) {
       if (op.kind != DrawKind::Text) continue;
-      if (op.rect.left == 279) times.push_back(op.text);
-      if (op.rect.left == 425) marks.push_back(op.text);
+      // The editor draws its hour and minute apart; a row's time is one "hh:mm".
+      if (op.text.size() == 5 && op.text[2] == L':') times.push_back(op.text);
+      if (op.text == L"AM" || op.text == L"PM") marks.push_back(op.text);
     }
     EXPECT_EQ(times, c.times);
     EXPECT_EQ(marks, c.marks);

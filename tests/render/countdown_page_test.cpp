@@ -13,12 +13,18 @@ constexpr int32_t Presets[6] = {1, 5, 10, 25, 45, 60};
 
 class CountdownPage : public AppTest {
  protected:
-  void Press(Action action, int32_t argument = 0) { ApplyCountdownAction(gApp.countdown, action, argument); }
+  void Press(Action action, int32_t argument = 0) {
+    ApplyCountdownAction(gApp.countdown, action, argument);
+  }
   void At(ULONGLONG tick) { win32_testing::SetFakeTick(tick); }
-  // The width of the accent fill over the track, or 0 when none is drawn.
+  // The width of the accent fill that starts where the track does, or 0 when none is drawn.
   static int FillWidth(const Painted& p) {
+    const DrawOp* track = nullptr;
     for (const DrawOp& op : p.ops) {
-      if (op.kind == DrawKind::RoundRect && op.fill == ColorAccent && op.rect.top == 397) {
+      if (op.kind != DrawKind::RoundRect) continue;
+      if (track == nullptr && op.fill == ColorBorder && op.pen == ColorBorder) track = &op;
+      if (track != nullptr && op.fill == ColorAccent && op.rect.left == track->rect.left &&
+          op.rect.top == track->rect.top) {
         return op.rect.right - op.rect.left;
       }
     }
@@ -32,9 +38,10 @@ class CountdownPage : public AppTest {
     }
     return selected;
   }
+  // The one status line drawn, whichever of the three it is.
   static const DrawOp* Status(const Painted& p) {
-    for (const DrawOp& op : p.ops) {
-      if (op.kind == DrawKind::Text && op.rect.top == 338) return &op;
+    for (const wchar_t* status : {L"COUNTING DOWN", L"TIMER FINISHED", L"READY WHEN YOU ARE"}) {
+      if (const DrawOp* op = Text(p, status)) return op;
     }
     return nullptr;
   }

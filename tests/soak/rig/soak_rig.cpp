@@ -118,7 +118,8 @@ void ClampClock() { wt::SetFakeUtc(std::clamp(wt::FakeUtc(), MinUtc, MaxUtc)); }
 // ---- Events ------------------------------------------------------------------------
 void ClickRegion(Env& e) {
   if (gRender.hitRegions.empty()) return;
-  const HitRegion& r = gRender.hitRegions[e.src.Pick(static_cast<uint32_t>(gRender.hitRegions.size()))];
+  const HitRegionList& regions = gRender.hitRegions;
+  const HitRegion& r = regions[e.src.Pick(static_cast<uint32_t>(regions.size()))];
   const POINT p = PointIn(e.src, r.rect);
   Click(e, p.x, p.y);
 }
