@@ -1,10 +1,14 @@
-// What one frame costs at the start size (1194 x 811): composing every page in
-// a typical state, presenting the picture, the whole paint message, the tick
-// and a click lookup.
+// What one frame costs at the start size (1194 x 811): recording every page
+// in a typical state, a full paint (record and replay all) of every page, the
+// steady paint at rest (record, compare, replay what changed), the whole
+// paint message, the tick and a click lookup.
 #include <benchmark/benchmark.h>
+
+#include <cairo.h>
 
 #include "app/app_state.h"
 #include "app/main_window.h"
+#include "platform/linux/internal.h"
 #include "platform/linux/testing.h"
 #include "app/page_table.h"
 #include "render/kit.h"
@@ -52,7 +56,8 @@ struct Canvas {
   }
 };
 
-// Composing one picture; the clock moves 50 ms a frame, as the tick does.
+// Recording one picture (nothing is rasterised); the clock moves 50 ms a
+// frame, as the tick does.
 void BM_PaintFrame(benchmark::State& state) {
   FreshState();
   SetUpPage(static_cast<Page>(state.range(0)));
@@ -80,6 +85,30 @@ HWND OpenWindow() {
   wt::RunUntilIdle();
   return window;
 }
+
+// Recording a picture and replaying all of it: a page switch, a resize or
+// the first frame.
+void BM_FullPaint(benchmark::State& state) {
+  FreshState();
+  SetUpPage(static_cast<Page>(state.range(0)));
+  cairo_surface_t* window = cairo_image_surface_create(CAIRO_FORMAT_RGB24, ClientWidth, ClientHeight);
+  HDC target = w32::CreateSurfaceDc(window);
+  for (int warm = 0; warm < 2; ++warm) {   // the first frames shape every glyph
+    Canvas canvas;
+    PaintFrame(canvas.dc, ClientWidth, ClientHeight);
+    BitBlt(target, 0, 0, ClientWidth, ClientHeight, canvas.dc, 0, 0, SRCCOPY);
+  }
+  for (auto _ : state) {
+    Canvas canvas;
+    PaintFrame(canvas.dc, ClientWidth, ClientHeight);
+    BitBlt(target, 0, 0, ClientWidth, ClientHeight, canvas.dc, 0, 0, SRCCOPY);
+    wt::AdvanceFakeTime(50);
+  }
+  w32::DestroySurfaceDc(target);
+  cairo_surface_destroy(window);
+  ClearFontCache();
+}
+BENCHMARK(BM_FullPaint)->ArgName("page")->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 
 // Copying a finished picture to the window: the paint's block copy.
 void BM_Present(benchmark::State& state) {
@@ -115,6 +144,29 @@ void BM_PaintMessage(benchmark::State& state) {
   ClearFontCache();
 }
 BENCHMARK(BM_PaintMessage)->ArgName("page")->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// The dashboard at rest: one paint a second, recorded, compared with the last
+// and replayed where it differs (the seconds, the hand, the progress bar).
+// With stepSeconds 0 nothing changes: record and compare alone.
+void BM_SteadyPaint(benchmark::State& state) {
+  FreshState();
+  HWND window = OpenWindow();
+  SetUpPage(Page::Dashboard);
+  const int64_t step = state.range(0) * 1000;
+  for (int warm = 0; warm < 3; ++warm) {
+    InvalidateRect(window, nullptr, FALSE);
+    wt::RunUntilIdle();
+    wt::AdvanceFakeTime(1000);
+  }
+  for (auto _ : state) {
+    InvalidateRect(window, nullptr, FALSE);
+    wt::RunUntilIdle();
+    wt::SetFakeUtc(wt::FakeUtc() + step);
+  }
+  wt::ResetLayer();
+  ClearFontCache();
+}
+BENCHMARK(BM_SteadyPaint)->ArgName("step_seconds")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // A tick on which nothing is due: no repaint, no alarm, no countdown end.
 void BM_QuietTick(benchmark::State& state) {

@@ -179,6 +179,11 @@ bool RasterLine(cairo_surface_t* s, RECT clip, double x0, double y0, double x1, 
 // Draws one entry within clip, exactly as it would be drawn unclipped there.
 void DrawEntry(cairo_surface_t* s, RECT clip, const Entry& e, const WCHAR* text);
 void DrawTextEntry(cairo_surface_t* s, RECT clip, const Entry& e, const WCHAR* text);
+// Two transparent texts in the same place, font and colour that differ only
+// in their characters: *changed is the box of the pixels whose glyph
+// coverage differs (empty when none does). False when they differ otherwise.
+bool TextInkDiff(const Entry& a, const WCHAR* textA, const Entry& b, const WCHAR* textB,
+                 RECT* changed);
 // A cairo context on s, clipped to clip, for what the rasterisers do not draw.
 cairo_t* ClippedCairo(cairo_surface_t* s, RECT clip);
 

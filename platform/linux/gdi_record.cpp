@@ -6,10 +6,10 @@
 // recorded bitmap when its pixels are needed, the comparison of two lists
 // entry by entry in order, the damage as a short list of rectangles, replay
 // clipped to it, and each window's retained picture.
-// Outside the damage every entry that touches a pixel is the same in both
-// lists and in the same order, so the pixel is the same: this rests on the
-// rasterisers being deterministic and on clipping never changing a pixel
-// inside the clip.
+// Outside the damage every entry does the same to each pixel in both lists
+// (it is the same entry, or a text whose glyph coverage there is the same),
+// so the pixel is the same: this rests on the rasterisers being
+// deterministic and on clipping never changing a pixel inside the clip.
 // MARBELQUIST_FULL_REPAINT=1 replays everything on every paint.
 // Limits: only copies that map the bitmap one to one onto its destination
 // are replayed; any other copy from a recorded bitmap materialises it first.
@@ -90,6 +90,12 @@ void Diff(const Recording& before, const Recording& after, std::vector<RECT>& da
     const Entry* a = i < before.entries.size() ? &before.entries[i] : nullptr;
     const Entry* b = i < after.entries.size() ? &after.entries[i] : nullptr;
     if (a && b && SameDrawing(*a, before, *b, after)) continue;
+    // A changed time draws most of its glyphs again where they were.
+    RECT changed;
+    if (a && b && TextInkDiff(*a, before.TextOf(*a), *b, after.TextOf(*b), &changed)) {
+      AddDamage(damage, changed);
+      continue;
+    }
     if (a) AddDamage(damage, a->box);
     if (b) AddDamage(damage, b->box);
   }

@@ -21,10 +21,12 @@
 #include <list>
 #include <map>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
 
 #include "platform/linux/gdi_internal.h"
+#include "platform/linux/internal.h"
 
 namespace w32::gdi {
 namespace {
@@ -36,15 +38,57 @@ constexpr size_t kInkBudget = size_t{1} << 19;
 constexpr int kMaxEm = 2048;
 constexpr UINT kShapeFlags = DT_SINGLELINE | DT_NOPREFIX | DT_WORDBREAK;
 
+void SetFontOptions(PangoContext* c) {
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+  pango_cairo_context_set_font_options(c, options);
+  cairo_font_options_destroy(options);
+}
+
+// Fontconfig's set-up and the first font files take longer than anything
+// else before the first frame; a thread does them while the window opens.
+// Only it touches the font map it makes until it is joined.
+struct WarmUp {
+  std::thread thread;
+  PangoFontMap* map = nullptr;
+};
+
+WarmUp& Warm() {
+  static WarmUp* warm = new WarmUp;
+  return *warm;
+}
+
+PangoFontMap* WarmFontMap() {
+  PangoFontMap* map = pango_cairo_font_map_new();
+  PangoContext* c = pango_font_map_create_context(map);
+  SetFontOptions(c);
+  cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_A8, 64, 32);
+  cairo_t* cr = cairo_create(scratch);
+  for (const char* weight : {"", " Semi-Bold", " Bold"}) {
+    PangoLayout* layout = pango_layout_new(c);
+    PangoFontDescription* d =
+        pango_font_description_from_string((std::string("Segoe UI,Open Sans") + weight + " 13px").c_str());
+    pango_layout_set_font_description(layout, d);
+    pango_layout_set_text(layout, "MARBELQUIST 0123456789:", -1);
+    pango_cairo_show_layout(cr, layout);
+    pango_font_description_free(d);
+    g_object_unref(layout);
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(scratch);
+  g_object_unref(c);
+  return map;
+}
+
 PangoContext* Context() {
   static PangoContext* context = [] {
-    PangoContext* c = pango_font_map_create_context(pango_cairo_font_map_get_default());
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
-    pango_cairo_context_set_font_options(c, options);
-    cairo_font_options_destroy(options);
+    WarmUp& warm = Warm();
+    if (warm.thread.joinable()) warm.thread.join();
+    PangoFontMap* map = warm.map ? warm.map : pango_cairo_font_map_get_default();
+    PangoContext* c = pango_font_map_create_context(map);
+    SetFontOptions(c);
     return c;
   }();
   return context;
@@ -406,6 +450,98 @@ void ForgetLayouts() {
   while (!cache.entries.empty()) Evict(cache.entries.begin());
 }
 
+namespace {
+
+// A text's glyph mask where it lands: alpha at (x, y), 0 outside.
+struct PlacedInk {
+  cairo_surface_t* mask = nullptr;   // a reference of our own
+  int64_t x0 = 0, y0 = 0;
+  int width = 0, height = 0, stride = 0;
+  const unsigned char* data = nullptr;
+  unsigned At(int64_t x, int64_t y) const {
+    x -= x0, y -= y0;
+    return x < 0 || y < 0 || x >= width || y >= height ? 0 : data[y * stride + x];
+  }
+};
+
+PlacedInk Place(const Entry& e, const WCHAR* text) {
+  CachedLayout& shaped = Layout(*e.face, e.format, WrapWidth(e.rect), text, e.textLength);
+  if (!shaped.ink) RenderInk(shaped);
+  const POINT at = Place(e.rect, e.format, shaped.width, shaped.height);
+  PlacedInk p;
+  p.mask = cairo_surface_reference(shaped.ink);
+  p.x0 = int64_t{at.x} + shaped.inkX;
+  p.y0 = int64_t{at.y} + shaped.inkY;
+  p.width = cairo_image_surface_get_width(p.mask);
+  p.height = cairo_image_surface_get_height(p.mask);
+  p.stride = cairo_image_surface_get_stride(p.mask);
+  p.data = cairo_image_surface_get_data(p.mask);
+  return p;
+}
+
+}  // namespace
+
+bool TextInkDiff(const Entry& a, const WCHAR* textA, const Entry& b, const WCHAR* textB,
+                 RECT* changed) {
+  if (a.op != Op::Text || b.op != Op::Text || !SameRect(a.rect, b.rect) || a.format != b.format ||
+      a.face != b.face || a.textColor != b.textColor || a.bkMode != TRANSPARENT ||
+      b.bkMode != TRANSPARENT) {
+    return false;
+  }
+  const PlacedInk inkA = Place(a, textA), inkB = Place(b, textB);
+  const RECT area{std::min(a.box.left, b.box.left), std::min(a.box.top, b.box.top),
+                  std::max(a.box.right, b.box.right), std::max(a.box.bottom, b.box.bottom)};
+  RECT found{area.right, area.bottom, area.left, area.top};
+  const bool aligned = inkA.x0 == inkB.x0 && inkA.width == inkB.width;
+  for (LONG y = area.top; y < area.bottom; ++y) {
+    const int64_t ya = y - inkA.y0, yb = y - inkB.y0;
+    const bool inA = ya >= 0 && ya < inkA.height, inB = yb >= 0 && yb < inkB.height;
+    if (!inA && !inB) continue;
+    // The same placement: a row that compares equal as a whole is skipped at once.
+    if (aligned && inA && inB &&
+        std::memcmp(inkA.data + ya * inkA.stride, inkB.data + yb * inkB.stride, size_t(inkA.width)) == 0) {
+      continue;
+    }
+    LONG left = area.right, right = area.left;
+    if (aligned && inA && inB) {
+      // Both rows in one piece: the first and last differing bytes, eight at a time.
+      const unsigned char* ra = inkA.data + ya * inkA.stride;
+      const unsigned char* rb = inkB.data + yb * inkB.stride;
+      int lo = 0, hi = inkA.width;
+      while (lo + 8 <= hi && std::memcmp(ra + lo, rb + lo, 8) == 0) lo += 8;
+      while (lo < hi && ra[lo] == rb[lo]) ++lo;
+      while (hi - 8 >= lo && std::memcmp(ra + hi - 8, rb + hi - 8, 8) == 0) hi -= 8;
+      while (hi > lo && ra[hi - 1] == rb[hi - 1]) --hi;
+      left = LONG(std::max<int64_t>(inkA.x0 + lo, area.left));
+      right = LONG(std::min<int64_t>(inkA.x0 + hi, area.right));
+      if (left < right) {
+        found = {std::min(found.left, left), std::min(found.top, y), std::max(found.right, right),
+                 std::max(found.bottom, y + 1)};
+      }
+      continue;
+    }
+    for (LONG x = area.left; x < area.right; ++x) {
+      if (inkA.At(x, y) != inkB.At(x, y)) {
+        left = x;
+        break;
+      }
+    }
+    for (LONG x = area.right - 1; x >= left; --x) {
+      if (inkA.At(x, y) != inkB.At(x, y)) {
+        right = x + 1;
+        break;
+      }
+    }
+    if (left >= right) continue;
+    found = {std::min(found.left, left), std::min(found.top, y), std::max(found.right, right),
+             std::max(found.bottom, y + 1)};
+  }
+  cairo_surface_destroy(inkA.mask);
+  cairo_surface_destroy(inkB.mask);
+  *changed = found;   // empty when every pixel is drawn alike
+  return true;
+}
+
 void DrawTextEntry(cairo_surface_t* s, RECT clip, const Entry& e, const WCHAR* text) {
   CachedLayout& shaped = Layout(*e.face, e.format, WrapWidth(e.rect), text, e.textLength);
   Render(s, clip, e, shaped, Place(e.rect, e.format, shaped.width, shaped.height));
@@ -445,4 +581,9 @@ int DrawTextW(HDC dc, LPCWSTR text, int length, LPRECT rect, UINT format) {
   }
   bool offset = (format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM));
   return offset ? at.y + height - rect->top : height;
+}
+
+void w32::StartTextWarmUp() {
+  gdi::WarmUp& warm = gdi::Warm();
+  if (!warm.thread.joinable() && !warm.map) warm.thread = std::thread([] { gdi::Warm().map = gdi::WarmFontMap(); });
 }

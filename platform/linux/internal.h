@@ -36,6 +36,9 @@ void ClearDamage(RetainedPicture* picture);
 // counted among the live GDI objects.
 HDC CreateSurfaceDc(cairo_surface_t* target, RetainedPicture* picture = nullptr);
 void DestroySurfaceDc(HDC dc);
+// Starts loading the fonts on a thread of their own, so the first frame
+// finds them ready; the first text drawn waits for it.
+void StartTextWarmUp();
 // Destroys every GDI object and DC (for win32_testing::ResetLayer).
 void ResetGdi();
 
