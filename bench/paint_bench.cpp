@@ -8,9 +8,9 @@
 
 #include "app/app_state.h"
 #include "app/main_window.h"
+#include "app/page_table.h"
 #include "platform/linux/internal.h"
 #include "platform/linux/testing.h"
-#include "app/page_table.h"
 #include "render/kit.h"
 
 namespace {
@@ -95,12 +95,12 @@ void BM_FullPaint(benchmark::State& state) {
   HDC target = w32::CreateSurfaceDc(window);
   for (int warm = 0; warm < 2; ++warm) {   // the first frames shape every glyph
     Canvas canvas;
-    PaintFrame(canvas.dc, ClientWidth, ClientHeight);
+    PaintAppFrame(canvas.dc, ClientWidth, ClientHeight);
     BitBlt(target, 0, 0, ClientWidth, ClientHeight, canvas.dc, 0, 0, SRCCOPY);
   }
   for (auto _ : state) {
     Canvas canvas;
-    PaintFrame(canvas.dc, ClientWidth, ClientHeight);
+    PaintAppFrame(canvas.dc, ClientWidth, ClientHeight);
     BitBlt(target, 0, 0, ClientWidth, ClientHeight, canvas.dc, 0, 0, SRCCOPY);
     wt::AdvanceFakeTime(50);
   }
