@@ -18,7 +18,12 @@
 // class (see Pool below).
 // With MARBELQUIST_TRACE=1 in the environment each main window's map and
 // each present are written to stderr with a wall-clock timestamp, for the
-// start-up and frame-time measurements; off by default.
+// start-up and frame-time measurements, and so is each repeated map request;
+// off by default.
+// Only x11 and wayland are used unless SDL_VIDEODRIVER names another; with
+// neither, window creation fails after one line on stderr. A message box
+// that opens while none of our windows has the focus flashes instead of
+// raising itself.
 // Limits: no renderer or texture; no cursor shapes, icons, maximise or
 // keyboard layouts; other keys and buttons are ignored.
 #include <SDL.h>
@@ -29,6 +34,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cerrno>   // program_invocation_short_name
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -75,6 +81,27 @@ void Trace(const char* event, long long at, long long micros) {
   std::fprintf(stderr, "marbelquist-trace %s %lld %lld\n", event, at, micros);
 }
 
+// Only a desktop counts as a display: left to itself SDL falls back to
+// KMSDRM or an off-screen driver and the clock would run unseen. Wayland is
+// tried only where a compositor can be, since libwayland complains on stderr
+// without XDG_RUNTIME_DIR.
+const char* DesktopDrivers() {
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const bool maybeWayland = (wayland && *wayland) || (runtime && *runtime);
+  return maybeWayland ? "x11,wayland" : "x11";
+}
+
+const char* NoDisplayReason() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  if (!(chosen && *chosen) && !(x11 && *x11) && !(wayland && *wayland)) {
+    return "neither DISPLAY nor WAYLAND_DISPLAY is set";
+  }
+  return SDL_GetError();
+}
+
 bool Init() {
   if (St().ready) return true;
   if (St().failed) return false;
@@ -83,8 +110,10 @@ bool Init() {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   setenv("SDL_VIDEO_X11_WMCLASS", "MarbelquistClockWindow", 0);
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, DesktopDrivers());   // SDL_VIDEODRIVER still wins
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    std::fprintf(stderr, "cannot open a display: %s\n", SDL_GetError());
+    std::fprintf(stderr, "%s: cannot open a display: %s\n", program_invocation_short_name,
+                 NoDisplayReason());
     St().failed = true;
     return false;
   }
@@ -153,6 +182,7 @@ bool CreateNative(Window& w) {
   if (!native) return false;
   SDL_SetWindowData(native, "hwnd", w.handle);
   SDL_SetWindowData(native, "presented", nullptr);   // a reused window is sent whole first
+  SDL_SetWindowData(native, "target", nullptr);
   w.native = native;
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
@@ -178,11 +208,63 @@ void DestroyNative(Window& w) {
   w.native = nullptr;
 }
 
+// A box comes to the front while the user is in one of our windows; while
+// they are in another program it asks for attention instead of taking the
+// focus, as Windows flashes the taskbar button.
+void AskForUser(Window& w) {
+  if (SDL_GetKeyboardFocus()) {
+    SDL_RaiseWindow(Native(w));
+  } else {
+    SDL_FlashWindow(Native(w), SDL_FLASH_UNTIL_FOCUSED);
+  }
+}
+
+// SDL_ShowWindow on X11 maps the window and then waits, without a limit,
+// for the server to say it is mapped. A window manager that is just starting
+// can lose the map request (two starts in a hundred, measured right after
+// openbox came up), and the clock then hangs there, unseen. So the window is
+// mapped here first, asking again while nothing happens; SDL then finds it
+// mapped and does not wait. False when it never was.
+constexpr int kMapAskMs = 500;       // between two map requests
+constexpr int kMapGiveUpMs = 10000;
+
+bool IsMapped(Display* display, ::Window xwindow) {
+  XWindowAttributes attributes;
+  return XGetWindowAttributes(display, xwindow, &attributes) &&
+         attributes.map_state != IsUnmapped;
+}
+
+bool MapX11(Window& w) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!St().display || !SDL_GetWindowWMInfo(Native(w), &info) ||
+      info.subsystem != SDL_SYSWM_X11) {
+    return true;
+  }
+  Display* display = info.info.x11.display;
+  const ::Window xwindow = info.info.x11.window;
+  const Uint64 start = SDL_GetTicks64();
+  Uint64 asked = 0;
+  while (!IsMapped(display, xwindow)) {
+    const Uint64 now = SDL_GetTicks64();
+    if (now - start >= Uint64{kMapGiveUpMs}) return false;
+    if (asked == 0 || now - asked >= Uint64{kMapAskMs}) {
+      if (asked != 0 && Tracing()) Trace("map-again", WallMicros(), 0);
+      XMapRaised(display, xwindow);
+      XFlush(display);
+      asked = now;
+    }
+    SDL_Delay(5);
+  }
+  return true;
+}
+
 void Show(Window& w, bool show) {
   if (show) {
+    if (!MapX11(w)) return;      // unseen, but not stuck
     SDL_ShowWindow(Native(w));   // returns once the server has mapped it
     if (Tracing() && !w.isMessageBox) Trace("map", WallMicros(), 0);
-    if (w.isMessageBox) SDL_RaiseWindow(Native(w));
+    if (w.isMessageBox) AskForUser(w);
   } else {
     SDL_HideWindow(Native(w));
   }
@@ -221,29 +303,47 @@ cairo_surface_t* BeginPaint(Window& w) {
   const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, surface->w);
   if (surface->format->format == SDL_PIXELFORMAT_RGB888 && surface->pitch >= stride &&
       surface->pitch % 4 == 0 && SDL_LockSurface(surface) == 0) {
+    SDL_SetWindowData(Native(w), "locked", surface);   // EndPaint unlocks what was locked
+    // Drawing on another picture than last time: what it shows is unknown.
+    if (SDL_GetWindowData(Native(w), "target") != surface) ForgetPicture(w.picture.get());
+    SDL_SetWindowData(Native(w), "target", surface);
     return cairo_image_surface_create_for_data(static_cast<unsigned char*>(surface->pixels),
                                                CAIRO_FORMAT_RGB24, surface->w, surface->h,
                                                surface->pitch);
   }
-  // Another pixel format: draw into a shadow picture, converted on present.
+  // Another pixel format, or a surface that would not lock: draw into a
+  // shadow picture, converted on present.
   if (!w.frame || cairo_image_surface_get_width(w.frame) != surface->w ||
       cairo_image_surface_get_height(w.frame) != surface->h) {
     if (w.frame) cairo_surface_destroy(w.frame);
     w.frame = cairo_image_surface_create(CAIRO_FORMAT_RGB24, surface->w, surface->h);
-    ForgetPicture(w.picture.get());
   }
+  if (SDL_GetWindowData(Native(w), "target") != w.frame) ForgetPicture(w.picture.get());
+  SDL_SetWindowData(Native(w), "target", w.frame);
   return cairo_surface_reference(w.frame);
+}
+
+// Copies the shadow picture into the window surface; false when it cannot.
+bool CopyShadow(Window& w, SDL_Surface* surface) {
+  if (cairo_image_surface_get_width(w.frame) != surface->w ||
+      cairo_image_surface_get_height(w.frame) != surface->h || SDL_LockSurface(surface) != 0) {
+    return false;
+  }
+  SDL_ConvertPixels(surface->w, surface->h, SDL_PIXELFORMAT_RGB888,
+                    cairo_image_surface_get_data(w.frame), cairo_image_surface_get_stride(w.frame),
+                    surface->format->format, surface->pixels, surface->pitch);
+  SDL_UnlockSurface(surface);
+  return true;
 }
 
 void EndPaint(Window& w) {
   SDL_Surface* surface = SDL_GetWindowSurface(Native(w));
-  if (surface && w.frame && surface->format->format != SDL_PIXELFORMAT_RGB888) {
-    SDL_ConvertPixels(surface->w, surface->h, SDL_PIXELFORMAT_RGB888,
-                      cairo_image_surface_get_data(w.frame),
-                      cairo_image_surface_get_stride(w.frame), surface->format->format,
-                      surface->pixels, surface->pitch);
-  } else if (surface && SDL_MUSTLOCK(surface)) {
-    SDL_UnlockSurface(surface);
+  auto* locked = static_cast<SDL_Surface*>(SDL_SetWindowData(Native(w), "locked", nullptr));
+  bool drawn = true;   // the window surface holds this paint's picture
+  if (locked) {
+    SDL_UnlockSurface(locked);
+  } else if (surface && w.frame && w.paintSurface == w.frame) {
+    drawn = CopyShadow(w, surface);
   }
   if (w.paintSurface) cairo_surface_destroy(w.paintSurface);
   std::vector<SDL_Rect> changed;
@@ -251,8 +351,8 @@ void EndPaint(Window& w) {
     changed.push_back({int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top)});
   }
   ClearDamage(w.picture.get());
-  if (!surface) return;
-  // A new window surface is sent whole once.
+  if (!surface || !drawn) return;
+  // A new window surface (after creation or a resize) is sent whole once.
   if (SDL_GetWindowData(Native(w), "presented") != surface) {
     SDL_SetWindowData(Native(w), "presented", surface);
     changed.assign(1, SDL_Rect{0, 0, surface->w, surface->h});

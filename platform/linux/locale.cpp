@@ -4,14 +4,16 @@
 // ClearLocaleOverride) and w32::ResetZonesAndLocale.
 // Limits: every LCID is taken as the user's locale, which is picked here from
 // LC_ALL, else LC_TIME, else LANG (codeset and "@modifier" dropped; "C",
-// "POSIX" or nothing mean en_US); ICU supplies the names from its own data,
-// so the glibc locales installed do not matter. Only flags 0 with a picture
+// "POSIX" or nothing mean en_US, and so does a language ICU has no data
+// for); ICU supplies the names from its own data, so the glibc locales
+// installed do not matter. Only flags 0 with a picture
 // is supported (d dd ddd dddd, M MM MMM MMMM, y yy yyyy, '...' literals with
 // '' for a quote; anything else is copied). The calendar is always the
 // Gregorian one; digits are the locale's. The last error is not set.
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 #include <unicode/udisplaycontext.h>
+#include <unicode/ures.h>
 
 #include <cstdlib>
 #include <map>
@@ -31,6 +33,8 @@ namespace {
 struct LocaleState {
   std::string overrideName;                                         // set by tests; empty = none
   std::map<std::string, std::unique_ptr<icu::DateFormat>> formats;  // by locale + pattern
+  std::string checkedName;                                          // last name looked up in ICU
+  bool known = false;                                               // ICU has data for it
 };
 
 LocaleState gLocale;
@@ -45,12 +49,25 @@ const char* FirstSet(std::initializer_list<const char*> names) {
   return "";
 }
 
+// ICU answers a language it has no data for with its root names ("M12"
+// for December); Windows falls back to its default locale instead.
+bool IcuKnows(const std::string& name) {
+  UErrorCode status = U_ZERO_ERROR;
+  UResourceBundle* bundle = ures_open(nullptr, name.c_str(), &status);
+  ures_close(bundle);
+  return U_SUCCESS(status) && status != U_USING_DEFAULT_WARNING;
+}
+
 std::string UserLocaleName() {
   std::string name = gLocale.overrideName;
   if (name.empty()) name = FirstSet({"LC_ALL", "LC_TIME", "LANG"});
   name = name.substr(0, name.find_first_of(".@"));
   if (name.empty() || name == "C" || name == "POSIX") return "en_US";
-  return name;
+  if (name != gLocale.checkedName) {
+    gLocale.checkedName = name;
+    gLocale.known = IcuKnows(name);
+  }
+  return gLocale.known ? name : "en_US";
 }
 
 // ---- Picture to ICU pattern ----------------------------------------------------------

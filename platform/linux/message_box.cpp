@@ -7,7 +7,8 @@
 // owner is disabled while the box is open, so its clicks, wheel and close
 // requests are dropped while its timers and paints go on; an owner that was
 // already disabled (a box inside a box) is left disabled. The box is modal
-// for its owner and stays above a topmost owner. A WM_QUIT seen inside ends
+// for its owner and stays above a topmost owner; it is centred on its owner,
+// or on the screen when the owner is minimised or off it. A WM_QUIT seen inside ends
 // the box and is posted again. Headless: no window; the box is recorded and
 // stays open, running the loop on fake time, until the owner has received
 // the policy's number of WM_TIMER messages.
@@ -189,7 +190,12 @@ bool RegisterBoxClass() {
   return RegisterClassExW(&wc) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
-// Centred over the owner, or at the top left of the screen without one.
+bool Meets(const RECT& a, const RECT& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// Centred over the owner; on the screen when there is none to see: no owner,
+// a minimised one or one entirely off the screen.
 RECT BoxPlace(HWND owner, const Box& box) {
   size_t longest = 0;
   const auto lines = Lines(box.text);
@@ -197,8 +203,11 @@ RECT BoxPlace(HWND owner, const Box& box) {
   const int left = (box.type & MB_ICONMASK) ? 68 : 20;
   const int width = std::clamp(static_cast<int>(longest) * 8 + left + 30, 300, 640) + kFrameWidth;
   const int height = static_cast<int>(std::min<size_t>(lines.size(), 30)) * 20 + 110 + kFrameHeight;
-  RECT o{0, 0, 0, 0};
-  if (!GetWindowRect(owner, &o) || o.left <= -32000) o = {0, 0, width, height};
+  const POINT size = CurrentBackend().screen;
+  const RECT screen{0, 0, size.x, size.y};
+  RECT o{};
+  const Window* w = PeekWindowRecord(owner);
+  if (!w || w->minimized || !GetWindowRect(owner, &o) || !Meets(o, screen)) o = screen;
   const int x = o.left + (o.right - o.left - width) / 2;
   const int y = o.top + (o.bottom - o.top - height) / 2;
   return {x, y, x + width, y + height};

@@ -22,3 +22,7 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:libfreetype\n"
          "leak:libasound\n";
 }
+
+// The table of suppressions used would otherwise follow every run on stderr,
+// after the program's own last line.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }

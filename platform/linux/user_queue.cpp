@@ -8,9 +8,10 @@
 // and timers are states, not queued messages: invalidations coalesce, and a
 // timer due several times over fires once and is rescheduled from now.
 // Limits: one thread, so messages sent from other threads do not exist; the
-// update region is its bounding rectangle; input to a disabled window is
-// dropped when it is retrieved. When nothing can ever arrive (headless, no
-// timer, nothing queued) GetMessageW fails with -1 instead of hanging.
+// update region is its bounding rectangle; clicks, keys and close requests
+// to a disabled window are dropped when they are retrieved. When nothing can
+// ever arrive (headless, no timer, nothing queued) GetMessageW fails with -1
+// instead of hanging.
 #include <algorithm>
 #include <chrono>
 #include <deque>
@@ -84,7 +85,10 @@ bool TakeInput(MSG* msg, HWND filter, UINT low, UINT high, bool remove) {
   for (size_t i = 0; i < input.size();) {
     const InputEvent e = input[i];
     Window* w = PeekWindowRecord(e.window);
-    const bool refused = !w || !w->enabled;   // a disabled window takes no input
+    // A disabled window takes no clicks, keys or close requests, but the
+    // window manager still sizes, minimises and restores it, as on Windows.
+    const bool refused = !w || (!w->enabled && (e.kind == InputKind::Message ||
+                                                e.kind == InputKind::Close));
     if (refused || e.kind == InputKind::Resize || e.kind == InputKind::Minimize ||
         e.kind == InputKind::Restore) {
       input.erase(input.begin() + static_cast<long>(i));
@@ -101,7 +105,9 @@ bool TakeInput(MSG* msg, HWND filter, UINT low, UINT high, bool remove) {
       continue;
     }
     *msg = MakeMsg(e.window, message, e.wParam, e.lParam);
-    if (IsMouseMessage(message)) {
+    if (message == WM_MOUSEWHEEL) {   // its point is on the screen already
+      msg->pt = {GET_X_LPARAM(e.lParam), GET_Y_LPARAM(e.lParam)};
+    } else if (IsMouseMessage(message)) {
       msg->pt = {w->outer.left + kFrameLeft + GET_X_LPARAM(e.lParam),
                  w->outer.top + kFrameTop + GET_Y_LPARAM(e.lParam)};
     }

@@ -322,14 +322,14 @@ BOOL DestroyWindow(HWND window) {
     Window* o = PeekWindowRecord(other);
     if (o && o->owner == window) DestroyWindow(other);
   }
-  KillTimersOf(window);
   if (PeekWindowRecord(window) && PeekWindowRecord(window)->visible) {
     PeekWindowRecord(window)->visible = false;
     CurrentBackend().showWindow(*PeekWindowRecord(window), false);
   }
   CallProc(window, WM_DESTROY, 0, 0);
   CallProc(window, WM_NCDESTROY, 0, 0);
-  KillTimersOf(window);   // in case WM_DESTROY started one
+  // After WM_DESTROY, as on Windows, so that the window can still kill its own.
+  KillTimersOf(window);
   DropMessagesFor(window);
   if (Window* gone = PeekWindowRecord(window)) {
     if (gone->paintDc) EndPaint(window, nullptr);

@@ -135,6 +135,25 @@ TEST_F(LocaleTest, LocaleComesFromLcAllThenLcTimeThenLang) {
   EXPECT_EQ(Utf8(Format(kFriday, L"MMMM yyyy")), "Декабрь 2026");
 }
 
+TEST_F(LocaleTest, ALanguageIcuDoesNotKnowGetsUsEnglishNames) {
+  const struct {
+    const char* lang;
+    const wchar_t* picture;
+    const char* expected;
+  } cases[] = {
+      {"xx_YY.UTF-8", L"dddd, MMMM d, yyyy", "Friday, December 18, 2026"},
+      {"xx_YY.UTF-8", L"ddd, MMM d", "Fri, Dec 18"},
+      {"qq", L"MMMM yyyy", "December 2026"},
+      // A known language in a country ICU has no data for keeps its names.
+      {"de_XX.UTF-8", L"MMMM yyyy", "Dezember 2026"},
+      {"ru_RU.UTF-8", L"MMMM yyyy", "Декабрь 2026"},
+  };
+  for (const auto& c : cases) {
+    setenv("LANG", c.lang, 1);
+    EXPECT_EQ(Utf8(Format(kFriday, c.picture)), c.expected) << c.lang;
+  }
+}
+
 TEST_F(LocaleTest, PictureLettersQuotesAndLiterals) {
   setenv("LANG", "en_US.UTF-8", 1);
   const struct {

@@ -67,6 +67,42 @@ TEST_F(Boxes, OwnerKeepsTicksAndPaintsButNoInputWhileTheBoxIsOpen) {
   EXPECT_EQ(CountOf(WM_LBUTTONDOWN), 1) << "clicks arrive again after it closed";
 }
 
+TEST_F(Boxes, OwnerIsMinimisedRestoredAndResizedWhileTheBoxIsOpen) {
+  HWND window = OpenFromFirstTick(4);
+  bool injected = false;
+  win32_testing::SetIdleHook([&] {
+    if (OpenMessageBoxes() == 0 || injected) return;
+    injected = true;
+    seen.clear();
+    win32_testing::InjectMinimize(window);
+    win32_testing::InjectRestore(window);
+    win32_testing::InjectResize(window, 1300, 900);
+  });
+  win32_testing::RunFor(60);
+  ASSERT_TRUE(injected);
+  ASSERT_EQ(MessageBoxes().size(), 1u);
+  std::vector<std::pair<WPARAM, LPARAM>> sizes;
+  size_t lastSize = 0;
+  for (size_t i = 0; i < seen.size(); ++i) {
+    if (seen[i].message != WM_SIZE) continue;
+    sizes.emplace_back(seen[i].wParam, seen[i].lParam);
+    lastSize = i;
+  }
+  const std::vector<std::pair<WPARAM, LPARAM>> expected = {
+      {SIZE_MINIMIZED, 0},
+      {SIZE_RESTORED, MAKELPARAM(1194, 811)},
+      {SIZE_RESTORED, MAKELPARAM(1300, 900)}};
+  EXPECT_EQ(sizes, expected);
+  int paintsAfter = 0;
+  for (size_t i = lastSize; i < seen.size(); ++i) paintsAfter += seen[i].message == WM_PAINT;
+  EXPECT_GE(paintsAfter, 1) << "painted at its new size while the box was still open";
+  RECT client{};
+  GetClientRect(window, &client);
+  EXPECT_EQ(client.right, 1300);
+  EXPECT_EQ(client.bottom, 900);
+  EXPECT_EQ(win32_testing::PixelAt(window, 1299, 899), 0u) << "the frame reaches the new corner";
+}
+
 TEST_F(Boxes, InnerBoxDoesNotReEnableTheOwnerOfTheOuterOne) {
   std::vector<bool> enabledAfterInner;
   HWND window = OpenFromFirstTick(3);

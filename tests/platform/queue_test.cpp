@@ -195,5 +195,19 @@ TEST_F(Layer, WheelCarriesTheSignedDeltaInTheHighWord) {
   EXPECT_EQ(deltas, (std::vector<int>{120, -120, 240}));
 }
 
+TEST_F(Layer, MessagePointIsOnTheScreenForClicksAndTheWheel) {
+  HWND window = Shown();
+  SetWindowPos(window, nullptr, 100, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  win32_testing::InjectClick(window, 30, 40);      // client coordinates
+  win32_testing::InjectWheel(window, 120, 30, 40);   // screen coordinates in lParam
+  const POINT screen{100 + 8 + 30, 200 + 31 + 40};
+  for (UINT expected : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_MOUSEWHEEL}) {
+    MSG m{};
+    ASSERT_TRUE(PeekMessageW(&m, window, expected, expected, PM_REMOVE)) << expected;
+    EXPECT_EQ(m.pt.x, screen.x) << expected;
+    EXPECT_EQ(m.pt.y, screen.y) << expected;
+  }
+}
+
 }  // namespace
 }  // namespace layer_test

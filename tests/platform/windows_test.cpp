@@ -153,7 +153,13 @@ TEST_F(Layer, PaintDrawsIntoTheWindowsFrame) {
 TEST_F(Layer, DestroyingSendsDestroyThenNcDestroyAndStopsItsTimers) {
   HWND window = Shown();
   SetTimer(window, 1, 50, nullptr);
+  std::optional<BOOL> killedInDestroy;
+  answer = [&](HWND w, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (m == WM_DESTROY) killedInDestroy = KillTimer(w, 1);
+    return std::nullopt;
+  };
   ASSERT_TRUE(DestroyWindow(window));
+  EXPECT_EQ(killedInDestroy, std::optional<BOOL>(TRUE)) << "its timers live until WM_DESTROY";
   EXPECT_EQ(Kinds({WM_DESTROY, WM_NCDESTROY}), (std::vector<UINT>{WM_DESTROY, WM_NCDESTROY}));
   EXPECT_FALSE(IsWindow(window));
   seen.clear();

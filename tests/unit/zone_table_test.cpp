@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -92,11 +93,16 @@ TEST_F(ZoneTableTest, ReplacementListsMakeOnlyTheirKeysAvailable) {
 }
 
 TEST_F(ZoneTableTest, UtcRowIsNeverCompared) {
-  // A listed zone whose key is empty, like the UTC row's, must not be copied there.
+  // A listed zone whose key is empty, like the UTC row's, must not be copied
+  // there. The listed record is all zeros, so the row starts as something else.
+  DYNAMIC_TIME_ZONE_INFORMATION sentinel{};
+  sentinel.Bias = 12345;
+  std::wcscpy(sentinel.StandardName, L"sentinel");
+  gApp.zones.rows[UtcZoneRow].zoneInfo = sentinel;
   win32_testing::OverrideZoneList({L"", L"UTC"});
   ResolveZones(gApp.zones);
   EXPECT_TRUE(gApp.zones.rows[UtcZoneRow].available);
-  EXPECT_TRUE(IsZero(gApp.zones.rows[UtcZoneRow].zoneInfo));
+  EXPECT_EQ(std::memcmp(&gApp.zones.rows[UtcZoneRow].zoneInfo, &sentinel, sizeof sentinel), 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 //   soak_driver --rest-hours H           H hours of ticks and paints, no input
 //   --check-replay 1                     also compare every paint's partial
 //                                        replay with a full one
+//   --shift-days D                       start D days after the usual instant
 // Exits 1 when any invariant broke, 0 otherwise.
 #include <chrono>
 #include <cstdio>
@@ -23,6 +24,7 @@ struct Options {
   unsigned long long restHours = 0;
   unsigned long long reportEvery = 0;   // progress line every so many events; 0: none
   unsigned long long checkReplay = 0;   // 1: every paint's picture against a full replay
+  unsigned long long shiftDays = 0;     // the fake clock starts this many days later
 };
 
 bool Parse(int argc, char** argv, Options& o) {
@@ -34,6 +36,7 @@ bool Parse(int argc, char** argv, Options& o) {
     if (std::strcmp(argv[i], "--rest-hours") == 0) target = &o.restHours;
     if (std::strcmp(argv[i], "--report-every") == 0) target = &o.reportEvery;
     if (std::strcmp(argv[i], "--check-replay") == 0) target = &o.checkReplay;
+    if (std::strcmp(argv[i], "--shift-days") == 0) target = &o.shiftDays;
     if (target == nullptr || !hasValue) return false;
     char* end = nullptr;
     *target = std::strtoull(argv[++i], &end, 10);
@@ -43,6 +46,10 @@ bool Parse(int argc, char** argv, Options& o) {
 }
 
 void StartChecks(const Options& o) {
+  if (o.shiftDays != 0) {
+    win32_testing::SetFakeUtc(win32_testing::FakeUtc() + static_cast<int64_t>(o.shiftDays) * 86400000);
+    win32_testing::RunUntilIdle();
+  }
   if (o.checkReplay != 0) win32_testing::StartReplayCheck();
 }
 
@@ -140,7 +147,7 @@ int main(int argc, char** argv) {
   if (!Parse(argc, argv, o)) {
     std::fprintf(stderr,
                  "usage: soak_driver [--events N] [--seed S] [--report-every K] | --rest-hours H;"
-                 " [--check-replay 1]\n");
+                 " [--check-replay 1] [--shift-days D]\n");
     return 2;
   }
   return o.restHours != 0 ? RunRest(o) : RunEvents(o);
