@@ -110,6 +110,10 @@ bool Init() {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   setenv("SDL_VIDEO_X11_WMCLASS", "MarbelquistClockWindow", 0);
+  // SDL opens an X input method, which parses the locale's whole compose
+  // table (half a megabyte for UTF-8 locales, most of SDL's start-up). The
+  // clock reads keys, never composed text.
+  setenv("XCOMPOSEFILE", "/dev/null", 1);
   SDL_SetHint(SDL_HINT_VIDEODRIVER, DesktopDrivers());   // SDL_VIDEODRIVER still wins
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "%s: cannot open a display: %s\n", program_invocation_short_name,

@@ -20,6 +20,9 @@
 #include <cstring>
 #include <list>
 #include <map>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -52,7 +55,10 @@ void SetFontOptions(PangoContext* c) {
 // Only it touches the font map it makes until it is joined.
 struct WarmUp {
   std::thread thread;
-  PangoFontMap* map = nullptr;
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool done = false;
+  PangoFontMap* map = nullptr;   // valid once done
 };
 
 WarmUp& Warm() {
@@ -85,8 +91,21 @@ PangoFontMap* WarmFontMap() {
 PangoContext* Context() {
   static PangoContext* context = [] {
     WarmUp& warm = Warm();
-    if (warm.thread.joinable()) warm.thread.join();
-    PangoFontMap* map = warm.map ? warm.map : pango_cairo_font_map_get_default();
+    PangoFontMap* map = nullptr;
+    if (warm.thread.joinable()) {
+      // A warm-up stuck on a slow font store must not hold the window up:
+      // after a while the fonts are loaded here instead and it is left alone.
+      std::unique_lock<std::mutex> lock(warm.mutex);
+      if (warm.finished.wait_for(lock, std::chrono::seconds(2), [&] { return warm.done; })) {
+        lock.unlock();
+        warm.thread.join();
+        map = warm.map;
+      } else {
+        lock.unlock();
+        warm.thread.detach();
+      }
+    }
+    if (!map) map = pango_cairo_font_map_get_default();
     PangoContext* c = pango_font_map_create_context(map);
     SetFontOptions(c);
     return c;
@@ -585,5 +604,13 @@ int DrawTextW(HDC dc, LPCWSTR text, int length, LPRECT rect, UINT format) {
 
 void w32::StartTextWarmUp() {
   gdi::WarmUp& warm = gdi::Warm();
-  if (!warm.thread.joinable() && !warm.map) warm.thread = std::thread([] { gdi::Warm().map = gdi::WarmFontMap(); });
+  if (warm.thread.joinable() || warm.done) return;
+  warm.thread = std::thread([] {
+    PangoFontMap* map = gdi::WarmFontMap();
+    gdi::WarmUp& w = gdi::Warm();
+    std::lock_guard<std::mutex> lock(w.mutex);
+    w.map = map;
+    w.done = true;
+    w.finished.notify_all();
+  });
 }
