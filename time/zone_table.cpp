@@ -3,10 +3,7 @@
 
 #include <cwchar>
 
-#include "app/app_state.h"
-
-void ResolveZones() {
-  ZoneTable& table = gApp.zones;
+void ResolveZones(ZoneTable& table) {
   for (DWORD index = 0;; ++index) {
     DYNAMIC_TIME_ZONE_INFORMATION zone{};  // zero-filled before every call
     if (EnumDynamicTimeZoneInformation(index, &zone) != ERROR_SUCCESS) return;

@@ -28,5 +28,5 @@ struct ZoneTable {
   };
 };
 
-// Looks every city's key up in the system's dynamic zone list (at WM_CREATE).
-void ResolveZones();
+// Looks every city's key of `table` up in the system's dynamic zone list (at WM_CREATE).
+void ResolveZones(ZoneTable& table);

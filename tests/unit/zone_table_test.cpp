@@ -46,7 +46,7 @@ TEST_F(ZoneTableTest, SystemListResolvesAllNineRowsWithWholeRecords) {
     listed.push_back(zone);
   }
   RecordProperty("zones_listed", static_cast<int>(listed.size()));
-  ResolveZones();
+  ResolveZones(gApp.zones);
   EXPECT_EQ(Availability(), std::vector<bool>(ZoneCount, true));
   for (int row = 0; row < UtcZoneRow; ++row) {
     const auto& entry = gApp.zones.rows[row];
@@ -84,7 +84,7 @@ TEST_F(ZoneTableTest, ReplacementListsMakeOnlyTheirKeysAvailable) {
   for (const auto& c : cases) {
     gApp.zones = ZoneTable{};
     win32_testing::OverrideZoneList(c.keys);
-    ResolveZones();
+    ResolveZones(gApp.zones);
     EXPECT_EQ(Availability(), c.available) << c.name;
     for (int row = 0; row < UtcZoneRow; ++row) {
       EXPECT_EQ(IsZero(gApp.zones.rows[row].zoneInfo), !c.available[row]) << c.name << " " << row;
@@ -100,7 +100,7 @@ TEST_F(ZoneTableTest, UtcRowIsNeverCompared) {
   std::wcscpy(sentinel.StandardName, L"sentinel");
   gApp.zones.rows[UtcZoneRow].zoneInfo = sentinel;
   win32_testing::OverrideZoneList({L"", L"UTC"});
-  ResolveZones();
+  ResolveZones(gApp.zones);
   EXPECT_TRUE(gApp.zones.rows[UtcZoneRow].available);
   EXPECT_EQ(std::memcmp(&gApp.zones.rows[UtcZoneRow].zoneInfo, &sentinel, sizeof sentinel), 0);
 }
