@@ -15,8 +15,9 @@ SYSTEMTIME ZoneTime(int32_t row) {
   GetSystemTime(&utc);
   SYSTEMTIME zone = utc;
   // A conversion that fails without writing leaves the UTC copy in place.
-  if (row != UtcZoneRow) SystemTimeToTzSpecificLocalTimeEx(&gApp.zones.rows[row].zoneInfo, &utc,
-                                                           &zone);
+  if (row != UtcZoneRow) {
+    ConvertToZoneTime(gApp.zones.convertEx, gApp.zones.rows[row].zoneInfo, utc, &zone);
+  }
   return zone;
 }
 
