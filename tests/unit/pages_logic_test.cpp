@@ -5,17 +5,25 @@
 #include <string>
 
 #include "app/app_state.h"
-#include "platform/linux/testing.h"
+#ifndef _WIN32
+#include "platform/linux/testing.h"  // the fake clock: our Linux layer's seam
+#endif
 
 namespace {
 
 class PagesLogic : public ::testing::Test {
  protected:
   void SetUp() override {
-    win32_testing::ResetLayer();
+    ResetLayer();
     gApp = AppState{};
   }
-  void TearDown() override { win32_testing::ResetLayer(); }
+  void TearDown() override { ResetLayer(); }
+  // Built for Windows these tests run on the real system, with nothing to reset.
+  static void ResetLayer() {
+#ifndef _WIN32
+    win32_testing::ResetLayer();
+#endif
+  }
 };
 
 SYSTEMTIME Local(int year, int month, int day, int hour, int minute, int second = 0) {
@@ -117,6 +125,7 @@ TEST_F(PagesLogic, OnlyDaysOfTheShownMonthCanBeSelected) {
   }
 }
 
+#ifndef _WIN32
 TEST_F(PagesLogic, TodayShowsAndSelectsTheLocalDate) {
   win32_testing::UseFakeClock(win32_testing::UtcMs(2026, 7, 31, 23, 30), "Europe/Berlin", 0);
   gApp.calendar = CalendarState{1999, 2, 3};
@@ -128,5 +137,6 @@ TEST_F(PagesLogic, TodayShowsAndSelectsTheLocalDate) {
   EXPECT_EQ(gApp.calendar.shownMonth, 11);
   EXPECT_EQ(gApp.calendar.selectedDay, 30);
 }
+#endif
 
 }  // namespace
