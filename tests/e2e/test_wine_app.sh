@@ -43,8 +43,9 @@ e2e_start_wm
 # carry the prefix.
 export WINEPREFIX="$WINE_PREFIX"
 export WINEDEBUG=-all
-# No .NET or Gecko installers: they would open dialogs and wait.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No .NET or Gecko installers (they would open dialogs and wait), and no
+# menu entries written into the home folder.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 SECONDS=0
 "$WINE" wineboot -i >"$E2E_TMP/wineboot.log" 2>&1 || e2e_fail "wineboot failed: $(tail -n 5 "$E2E_TMP/wineboot.log")"
 e2e_pass "a private Wine prefix in ${SECONDS} s"

@@ -7,8 +7,9 @@ set -euo pipefail
 export WINEPREFIX
 WINEPREFIX="$(mktemp -d)/prefix"
 export WINEDEBUG=-all
-# No .NET or Gecko installers: they would open dialogs and wait.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No .NET or Gecko installers (they would open dialogs and wait), and no
+# menu entries written into the home folder.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 wine=/usr/lib/wine/wine64
 [[ -x "$wine" ]] || wine="$(command -v wine64 || command -v wine)"
 
