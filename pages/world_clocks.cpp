@@ -15,8 +15,7 @@ SYSTEMTIME ZoneTime(const ZoneTable& zones, int32_t row) {
   GetSystemTime(&utc);
   SYSTEMTIME zone = utc;
   // A conversion that fails without writing leaves the UTC copy in place.
-  if (row != UtcZoneRow) SystemTimeToTzSpecificLocalTimeEx(&zones.rows[row].zoneInfo, &utc,
-                                                           &zone);
+  if (row != UtcZoneRow) ConvertToZoneTime(zones.convertEx, zones.rows[row].zoneInfo, utc, &zone);
   return zone;
 }
 

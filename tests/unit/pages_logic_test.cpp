@@ -4,13 +4,31 @@
 #include <cstdint>
 #include <string>
 
-#include "support/app_harness.h"
+#include "app/app_state.h"
+#include "support/system_time.h"
+#ifndef _WIN32
+#include "platform/linux/testing.h"  // the fake clock: our Linux layer's seam
+#endif
 
 namespace {
 
 using harness::Time;
 
-class PagesLogic : public harness::AppTest {};
+class PagesLogic : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetLayer();
+    gApp = AppState{};
+  }
+  void TearDown() override { ResetLayer(); }
+  // Built for Windows these tests run on the real system, with nothing to reset.
+  static void ResetLayer() {
+#ifndef _WIN32
+    win32_testing::ResetLayer();
+#endif
+  }
+};
+
 
 TEST_F(PagesLogic, StopwatchTimeText) {
   struct Case {
@@ -100,6 +118,7 @@ TEST_F(PagesLogic, OnlyDaysOfTheShownMonthCanBeSelected) {
   }
 }
 
+#ifndef _WIN32
 TEST_F(PagesLogic, TodayShowsAndSelectsTheLocalDate) {
   win32_testing::UseFakeClock(win32_testing::UtcMs(2026, 7, 31, 23, 30), "Europe/Berlin", 0);
   gApp.calendar = CalendarState{1999, 2, 3};
@@ -111,5 +130,6 @@ TEST_F(PagesLogic, TodayShowsAndSelectsTheLocalDate) {
   EXPECT_EQ(gApp.calendar.shownMonth, 11);
   EXPECT_EQ(gApp.calendar.selectedDay, 30);
 }
+#endif
 
 }  // namespace

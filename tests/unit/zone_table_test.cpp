@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "platform/linux/testing.h"
+#ifndef _WIN32
+#include "platform/linux/testing.h"  // replacement zone lists: our Linux layer's seam
+#endif
 #include "time/zone_table.h"
 
 namespace {
@@ -22,7 +24,9 @@ class ZoneTableTest : public ::testing::Test {
  protected:
   void SetUp() override { gApp.zones = ZoneTable{}; }
   void TearDown() override {
+#ifndef _WIN32
     win32_testing::ClearZoneListOverride();
+#endif
     gApp.zones = ZoneTable{};
   }
 };
@@ -40,9 +44,12 @@ bool IsZero(const DYNAMIC_TIME_ZONE_INFORMATION& info) {
 
 TEST_F(ZoneTableTest, SystemListResolvesAllNineRowsWithWholeRecords) {
   std::vector<DYNAMIC_TIME_ZONE_INFORMATION> listed;
-  DYNAMIC_TIME_ZONE_INFORMATION zone{};
-  while (EnumDynamicTimeZoneInformation(static_cast<DWORD>(listed.size()), &zone) ==
-         ERROR_SUCCESS) {
+  // Zero-filled before every call, as the app does: a system need not write
+  // the unused tail of the name buffers (Wine does not).
+  for (DYNAMIC_TIME_ZONE_INFORMATION zone{};
+       EnumDynamicTimeZoneInformation(static_cast<DWORD>(listed.size()), &zone) ==
+       ERROR_SUCCESS;
+       zone = {}) {
     listed.push_back(zone);
   }
   RecordProperty("zones_listed", static_cast<int>(listed.size()));
@@ -62,6 +69,7 @@ TEST_F(ZoneTableTest, SystemListResolvesAllNineRowsWithWholeRecords) {
   EXPECT_TRUE(IsZero(gApp.zones.rows[UtcZoneRow].zoneInfo));
 }
 
+#ifndef _WIN32
 TEST_F(ZoneTableTest, ReplacementListsMakeOnlyTheirKeysAvailable) {
   std::vector<std::wstring> withoutSydney(kEightKeys.begin(), kEightKeys.end() - 1);
   std::vector<std::wstring> lowerNewYork = kEightKeys;
@@ -104,5 +112,6 @@ TEST_F(ZoneTableTest, UtcRowIsNeverCompared) {
   EXPECT_TRUE(gApp.zones.rows[UtcZoneRow].available);
   EXPECT_EQ(std::memcmp(&gApp.zones.rows[UtcZoneRow].zoneInfo, &sentinel, sizeof sentinel), 0);
 }
+#endif
 
 }  // namespace
