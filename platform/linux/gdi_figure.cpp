@@ -146,17 +146,19 @@ uint32_t InnerWeight(double inner, uint32_t outer) {
   return std::min(uint32_t(inner * 256 + 0.5), outer);
 }
 
-// The same with the weights given in 256ths.
+}  // namespace
+
 uint32_t BlendWeights(uint32_t background, uint32_t pen, uint32_t fill, uint32_t wo, uint32_t wi) {
-  uint32_t wb = 256 - wo, wp = wo - wi, wf = wi;
-  uint32_t out = 0xFF000000u;
-  for (int shift = 0; shift < 24; shift += 8) {
-    uint32_t v = wb * ((background >> shift) & 0xFF) + wp * ((pen >> shift) & 0xFF) +
-                 wf * ((fill >> shift) & 0xFF);
-    out |= std::min((v + 128) >> 8, 255u) << shift;
-  }
-  return out;
+  const uint32_t wb = 256 - wo, wp = wo - wi, wf = wi;
+  // Red and blue side by side, then green: each sum is at most 256 * 255, so
+  // the lanes never carry into each other and no channel passes 255.
+  const uint32_t rb = wb * (background & 0xFF00FF) + wp * (pen & 0xFF00FF) + wf * (fill & 0xFF00FF);
+  const uint32_t g = wb * ((background >> 8) & 0xFF) + wp * ((pen >> 8) & 0xFF) +
+                     wf * ((fill >> 8) & 0xFF);
+  return 0xFF000000u | (((rb + 0x800080) >> 8) & 0xFF00FF) | ((g + 0x80) & 0xFF00);
 }
+
+namespace {
 
 uint32_t Blend(uint32_t background, uint32_t pen, uint32_t fill, double outer, double inner) {
   const uint32_t wo = OuterWeight(outer);
