@@ -3,24 +3,15 @@
 
 #include <cstdint>
 
-#include "app/hit_regions.h"
 #include "pages/alarms.h"
 #include "pages/calendar.h"
 #include "pages/countdown.h"
 #include "pages/stopwatch.h"
 #include "platform/win32.h"
-#include "render/kit.h"
+#include "render/page_action.h"
 #include "time/zone_table.h"
 
-enum class Page : int32_t {
-  Dashboard = 0,
-  WorldClocks = 1,
-  Stopwatch = 2,
-  Countdown = 3,
-  Alarms = 4,
-  Calendar = 5,
-};
-
+// The hit regions and the font cache are the kit's own (gRender, render/kit.h).
 struct AppState {
   // ---- Shell ----
   Page currentPage = Page::Dashboard;  // page shown; starts on the dashboard
@@ -28,10 +19,6 @@ struct AppState {
   bool alwaysOnTop = false;            // topmost band; starts off
   HWND mainWindow = nullptr;           // set at WM_CREATE
   uint16_t lastPaintedSecond = 0xFFFF; // second of the last tick-driven repaint; matches none at start
-
-  // ---- Rendering ----
-  HitRegionList hitRegions;            // regions of the last completed paint
-  FontCache fonts;                     // one font per (size, weight), until WM_DESTROY
 
   // ---- Pages ----
   ZoneTable zones;
@@ -42,3 +29,7 @@ struct AppState {
 };
 
 extern AppState gApp;
+
+// The state part of WM_CREATE: the window, then the calendar and the alarm
+// editor from one local-time reading, then the world zones.
+void InitAppState(HWND window);

@@ -2,8 +2,9 @@
 
 #include <cassert>
 
+#include "app/actions.h"
 #include "app/app_state.h"
-#include "render/frame.h"
+#include "app/page_table.h"
 #include "render/kit.h"
 
 namespace {
@@ -17,22 +18,17 @@ constexpr UINT TickPeriodMs = 50;
 // the primitives have deleted every brush and pen they made.
 void CheckPaintInvariants() {
 #ifndef NDEBUG
-  assert(gApp.hitRegions.size() >= 6);
-  for (int32_t i = 0; i < 6; ++i) {
-    assert(gApp.hitRegions[i].action == static_cast<int32_t>(Action::SelectPage));
-    assert(gApp.hitRegions[i].argument == i);
+  assert(gRender.hitRegions.size() >= PageCount);
+  for (int32_t i = 0; i < PageCount; ++i) {
+    assert(gRender.hitRegions[i].action == static_cast<int32_t>(Action::SelectPage));
+    assert(gRender.hitRegions[i].argument == i);
   }
   assert(KitObjectsAlive() == 0);
 #endif
 }
 
 LRESULT OnCreate(HWND window) {
-  gApp.mainWindow = window;
-  SYSTEMTIME local = {};
-  GetLocalTime(&local);
-  InitCalendar(local);
-  InitAlarmEditor(local);
-  ResolveZones();
+  InitAppState(window);
   SetTimer(window, TickTimerId, TickPeriodMs, nullptr);
   return 0;
 }
@@ -59,7 +55,7 @@ void PaintOffscreen(HDC target, int32_t w, int32_t h) {
     return;
   }
   HGDIOBJ previous = SelectObject(memory, bitmap);
-  PaintFrame(memory, w, h);
+  PaintAppFrame(memory, w, h);
   BitBlt(target, 0, 0, w, h, memory, 0, 0, SRCCOPY);
   SelectObject(memory, previous);
   DeleteObject(bitmap);
@@ -110,8 +106,8 @@ LRESULT OnTimer(HWND window, WPARAM id) {
 // Later regions win, so the list is searched from its end.
 LRESULT OnLButtonDown(LPARAM lParam) {
   POINT point = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-  for (size_t i = gApp.hitRegions.size(); i > 0; --i) {
-    const HitRegion& region = gApp.hitRegions[i - 1];
+  for (size_t i = gRender.hitRegions.size(); i > 0; --i) {
+    const HitRegion& region = gRender.hitRegions[i - 1];
     if (PtInRect(&region.rect, point)) {
       HandleAction(region.action, region.argument);
       break;
@@ -122,7 +118,7 @@ LRESULT OnLButtonDown(LPARAM lParam) {
 
 LRESULT OnMouseWheel(HWND window, WPARAM wParam) {
   if (gApp.currentPage != Page::Alarms) return 0;
-  ScrollAlarmsByWheel(GET_WHEEL_DELTA_WPARAM(wParam));
+  ScrollAlarmsByWheel(gApp.alarms, GET_WHEEL_DELTA_WPARAM(wParam));
   InvalidateRect(window, nullptr, FALSE);
   return 0;
 }
@@ -130,8 +126,8 @@ LRESULT OnMouseWheel(HWND window, WPARAM wParam) {
 }  // namespace
 
 void CheckTimers() {
-  CheckCountdown();
-  CheckAlarms();
+  CheckCountdown(gApp.countdown, gApp.mainWindow);
+  CheckAlarms(gApp.alarms, gApp.mainWindow);
 }
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -176,13 +172,4 @@ int RunMessageLoop() {
   }
   // On failure the message was never filled, so its wParam means nothing.
   return result < 0 ? 1 : static_cast<int>(message.wParam);
-}
-
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
-  if (!RegisterMainWindowClass(instance)) return 1;
-  HWND window = CreateMainWindow(instance);
-  if (window == nullptr) return 1;
-  ShowWindow(window, showCommand);
-  UpdateWindow(window);
-  return RunMessageLoop();
 }

@@ -2,8 +2,9 @@
 #include <benchmark/benchmark.h>
 
 #include "app/app_state.h"
+#include "app/page_table.h"
 #include "platform/linux/testing/testing.h"
-#include "render/frame.h"
+#include "render/kit.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ void PaintLoop(benchmark::State& state) {
   HBITMAP bitmap = CreateCompatibleBitmap(dc, ClientWidth, ClientHeight);
   HGDIOBJ previous = SelectObject(dc, bitmap);
   for (auto _ : state) {
-    PaintFrame(dc, ClientWidth, ClientHeight);
+    PaintAppFrame(dc, ClientWidth, ClientHeight);
     win32_testing::AdvanceFakeTime(50);
   }
   SelectObject(dc, previous);
@@ -73,8 +74,8 @@ void BM_CheckTimers(benchmark::State& state) {
   FreshState();
   FillAlarms(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    CheckCountdown();
-    CheckAlarms();
+    CheckCountdown(gApp.countdown, gApp.mainWindow);
+    CheckAlarms(gApp.alarms, gApp.mainWindow);
   }
 }
 BENCHMARK(BM_CheckTimers)->Arg(10000)->Unit(benchmark::kMicrosecond);

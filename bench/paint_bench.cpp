@@ -9,9 +9,10 @@
 
 #include "app/app_state.h"
 #include "app/main_window.h"
+#include "app/page_table.h"
 #include "platform/linux/internal.h"
 #include "platform/linux/testing/testing.h"
-#include "render/frame.h"
+#include "render/kit.h"
 
 namespace {
 
@@ -33,11 +34,7 @@ void FreshState() {
 // running tools counting.
 void SetUpPage(Page page) {
   gApp.currentPage = page;
-  SYSTEMTIME local = {};
-  GetLocalTime(&local);
-  InitCalendar(local);
-  InitAlarmEditor(local);
-  ResolveZones();
+  InitAppState(gApp.mainWindow);
   gApp.stopwatch.running = true;
   gApp.stopwatch.startTick = 1000;
   for (ULONGLONG i = 1; i <= 20; ++i) gApp.stopwatch.laps.push_back(i * 61370);
@@ -67,9 +64,9 @@ void BM_PaintFrame(benchmark::State& state) {
   SetUpPage(static_cast<Page>(state.range(0)));
   {
     Canvas canvas;
-    PaintFrame(canvas.dc, ClientWidth, ClientHeight);   // the first frame shapes every glyph
+    PaintAppFrame(canvas.dc, ClientWidth, ClientHeight);   // the first frame shapes every glyph
     for (auto _ : state) {
-      PaintFrame(canvas.dc, ClientWidth, ClientHeight);
+      PaintAppFrame(canvas.dc, ClientWidth, ClientHeight);
       wt::AdvanceFakeTime(50);
     }
   }
@@ -101,12 +98,12 @@ void BM_FullPaint(benchmark::State& state) {
   HDC target = w32::CreateSurfaceDc(window, nullptr, scale);
   for (int warm = 0; warm < 2; ++warm) {   // the first frames shape every glyph
     Canvas canvas;
-    PaintFrame(canvas.dc, ClientWidth, ClientHeight);
+    PaintAppFrame(canvas.dc, ClientWidth, ClientHeight);
     BitBlt(target, 0, 0, ClientWidth, ClientHeight, canvas.dc, 0, 0, SRCCOPY);
   }
   for (auto _ : state) {
     Canvas canvas;
-    PaintFrame(canvas.dc, ClientWidth, ClientHeight);
+    PaintAppFrame(canvas.dc, ClientWidth, ClientHeight);
     BitBlt(target, 0, 0, ClientWidth, ClientHeight, canvas.dc, 0, 0, SRCCOPY);
     wt::AdvanceFakeTime(50);
   }
@@ -125,7 +122,7 @@ void BM_Present(benchmark::State& state) {
   HWND window = OpenWindow();
   {
     Canvas canvas;
-    PaintFrame(canvas.dc, ClientWidth, ClientHeight);
+    PaintAppFrame(canvas.dc, ClientWidth, ClientHeight);
     PAINTSTRUCT paint = {};
     HDC target = BeginPaint(window, &paint);
     for (auto _ : state) {
@@ -205,7 +202,7 @@ void BM_ClickLookupMiss(benchmark::State& state) {
   wt::RunUntilIdle();
   const LPARAM nowhere = MAKELPARAM(ClientWidth - 2, ClientHeight - 2);
   for (auto _ : state) MainWindowProc(window, WM_LBUTTONDOWN, MK_LBUTTON, nowhere);
-  state.counters["regions"] = static_cast<double>(gApp.hitRegions.size());
+  state.counters["regions"] = static_cast<double>(gRender.hitRegions.size());
   wt::ResetLayer();
   ClearFontCache();
 }

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "app/app_state.h"
 #include "render/kit.h"
 #include "time/calendar_math.h"
+#include "time/clock_format.h"
 
 namespace {
 
@@ -36,17 +36,15 @@ void PaintEditor(HDC dc, const AlarmState& st, int W) {
   DrawButton(dc, RECT{W + 62, 275, W + 219, 317}, L"ADD ALARM", Action::AlarmAdd, 0, true);
 }
 
-void PaintRow(HDC dc, const AlarmEntry& alarm, int32_t idx, LONG y, int W) {
+void PaintRow(HDC dc, const AlarmEntry& alarm, int32_t idx, LONG y, int W, bool use24Hour) {
   const LONG e = W / 2;
   FillRoundPanel(dc, RECT{262, y - 9, W + 228, y + 50}, ColorPanel, ColorPanel, 10);
-  const int32_t shownHour =
-      gApp.use24Hour ? alarm.hour : (alarm.hour % 12 == 0 ? 12 : alarm.hour % 12);
   WCHAR time[32] = {};
-  FormatText(time, L"%02d:%02d", shownHour, alarm.minute);
+  FormatText(time, L"%02d:%02d", DisplayHour(alarm.hour, use24Hour), alarm.minute);
   DrawLabel(dc, time, RECT{279, y - 9, 429, y + 50}, 29, 700,
             alarm.enabled ? ColorTextPrimary : ColorTextMuted, TextLeft);
-  if (!gApp.use24Hour) {
-    DrawLabel(dc, alarm.hour < 12 ? L"AM" : L"PM", RECT{425, y - 9, 478, y + 50}, 13, 600,
+  if (!use24Hour) {
+    DrawLabel(dc, DayHalf(alarm.hour, use24Hour), RECT{425, y - 9, 478, y + 50}, 13, 600,
               ColorTextMuted, TextLeft);
   }
   DrawLabel(dc, L"REPEATS DAILY", RECT{e + 165, y - 9, e + 330, y + 50}, 13, 400, ColorTextMuted,
@@ -56,14 +54,14 @@ void PaintRow(HDC dc, const AlarmEntry& alarm, int32_t idx, LONG y, int W) {
   DrawButton(dc, RECT{W + 127, y, W + 221, y + 41}, L"REMOVE", Action::AlarmRemove, idx, false);
 }
 
-void PaintList(HDC dc, AlarmState& st, int W, int H) {
+void PaintList(HDC dc, AlarmState& st, int W, int H, bool use24Hour) {
   const int32_t count = static_cast<int32_t>(st.alarms.size());
   const int32_t visibleRows = std::max((H - 305) / 66, 1);
   const int32_t largestOffset = std::max(count - visibleRows, 0);
   st.scrollOffset = st.scrollOffset < 0 ? 0 : std::min(st.scrollOffset, largestOffset);
   for (int32_t i = 0; i < visibleRows && st.scrollOffset + i < count; ++i) {
     const int32_t idx = st.scrollOffset + i;
-    PaintRow(dc, st.alarms[static_cast<size_t>(idx)], idx, 424 + 66 * i, W);
+    PaintRow(dc, st.alarms[static_cast<size_t>(idx)], idx, 424 + 66 * i, W, use24Hour);
   }
   if (largestOffset > 0) {
     DrawButton(dc, RECT{W + 87, 367, W + 144, 401}, L"UP", Action::AlarmScroll, -1, false);
@@ -71,11 +69,11 @@ void PaintList(HDC dc, AlarmState& st, int W, int H) {
   }
 }
 
-void Ring(int32_t hour, int32_t minute) {
+void Ring(HWND owner, int32_t hour, int32_t minute) {
   WCHAR text[160] = {};
   FormatText(text, L"Your daily %02d:%02d alarm is ringing.", hour, minute);
   MessageBeep(MB_ICONEXCLAMATION);
-  MessageBoxW(gApp.mainWindow, text, L"MarbelquistClock - Alarm", MB_ICONINFORMATION);
+  MessageBoxW(owner, text, L"MarbelquistClock - Alarm", MB_ICONINFORMATION);
 }
 
 }  // namespace
@@ -85,13 +83,12 @@ int64_t MinuteKey(const SYSTEMTIME& time) {
   return ((int64_t{time.wYear} * 10000 + day) * 100 + time.wHour) * 100 + time.wMinute + 1;
 }
 
-void InitAlarmEditor(const SYSTEMTIME& local) {
-  gApp.alarms.editorHour = (local.wHour + 1) % 24;
-  gApp.alarms.editorMinute = local.wMinute;
+void InitAlarmEditor(AlarmState& st, const SYSTEMTIME& local) {
+  st.editorHour = (local.wHour + 1) % 24;
+  st.editorMinute = local.wMinute;
 }
 
-void ApplyAlarmAction(Action action, int32_t argument) {
-  AlarmState& st = gApp.alarms;
+void ApplyAlarmAction(AlarmState& st, Action action, int32_t argument) {
   switch (action) {
     case Action::AlarmHourDown: st.editorHour = (st.editorHour + 23) % 24; break;
     case Action::AlarmHourUp: st.editorHour = (st.editorHour + 1) % 24; break;
@@ -114,26 +111,25 @@ void ApplyAlarmAction(Action action, int32_t argument) {
   }
 }
 
-void ScrollAlarmsByWheel(int delta) { Scroll(gApp.alarms, delta > 0 ? -1 : 1); }
+void ScrollAlarmsByWheel(AlarmState& st, int delta) { Scroll(st, delta > 0 ? -1 : 1); }
 
-void CheckAlarms() {
+void CheckAlarms(AlarmState& st, HWND owner) {
   SYSTEMTIME now{};
   GetLocalTime(&now);
   const int64_t key = MinuteKey(now);
   // By index, re-reading the length: a box's modal loop runs nested ticks.
-  for (size_t i = 0; i < gApp.alarms.alarms.size(); ++i) {
-    AlarmEntry& alarm = gApp.alarms.alarms[i];
+  for (size_t i = 0; i < st.alarms.size(); ++i) {
+    AlarmEntry& alarm = st.alarms[i];
     if (!alarm.enabled || alarm.hour != now.wHour || alarm.minute != now.wMinute ||
         alarm.lastFiredKey == key) {
       continue;
     }
     alarm.lastFiredKey = key;  // before the box, so nested ticks skip it
-    Ring(alarm.hour, alarm.minute);
+    Ring(owner, alarm.hour, alarm.minute);
   }
 }
 
-void PaintAlarms(HDC dc, int W, int H) {
-  AlarmState& st = gApp.alarms;
+void PaintAlarms(HDC dc, int W, int H, AlarmState& st, bool use24Hour) {
   PaintEditor(dc, st, W);
   FillRoundPanel(dc, RECT{245, 354, W + 245, H + 125}, ColorCard, ColorBorder, 18);
   DrawLabel(dc, L"DAILY ALARMS  /  ACTIVE WHILE THIS APP IS OPEN", RECT{269, 370, W + 221, 396}, 13,
@@ -143,5 +139,5 @@ void PaintAlarms(HDC dc, int W, int H) {
               RECT{272, 437, W + 218, 479}, 17, 400, ColorTextMuted, TextLeft);
     return;
   }
-  PaintList(dc, st, W, H);
+  PaintList(dc, st, W, H, use24Hour);
 }

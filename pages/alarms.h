@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/actions.h"
 #include "platform/win32.h"
+#include "render/page_action.h"
 
 struct AlarmEntry {
   int32_t hour;          // 0 to 23
@@ -23,11 +23,13 @@ struct AlarmState {
 
 int64_t MinuteKey(const SYSTEMTIME& time);
 // Start values of the editor from the local time at window creation.
-void InitAlarmEditor(const SYSTEMTIME& local);
+void InitAlarmEditor(AlarmState& st, const SYSTEMTIME& local);
 // Effects of Action::AlarmHourDown to Action::AlarmScroll.
-void ApplyAlarmAction(Action action, int32_t argument);
+void ApplyAlarmAction(AlarmState& st, Action action, int32_t argument);
 // One wheel message on the Alarms page (delta > 0 scrolls up one row).
-void ScrollAlarmsByWheel(int delta);
-// Second half of CheckTimers: rings the alarms due in the current minute.
-void CheckAlarms();
-void PaintAlarms(HDC dc, int W, int H);
+void ScrollAlarmsByWheel(AlarmState& st, int delta);
+// Second half of CheckTimers: rings the alarms due in the current minute, each
+// with a box owned by `owner`.
+void CheckAlarms(AlarmState& st, HWND owner);
+// Clamps the scroll offset to the rows the list can show and keeps the clamped value.
+void PaintAlarms(HDC dc, int W, int H, AlarmState& st, bool use24Hour);

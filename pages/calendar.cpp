@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "app/app_state.h"
 #include "render/kit.h"
 #include "time/calendar_math.h"
+#include "time/clock_format.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ void PaintTitle(HDC dc, const CalendarState& cal, int W) {
   first.wMonth = static_cast<WORD>(cal.shownMonth);
   first.wDay = 1;
   WCHAR title[80] = {};
-  if (GetDateFormatW(LOCALE_USER_DEFAULT, 0, &first, L"MMMM yyyy", title, 80) == 0) title[0] = 0;
+  FormatLocalDate(title, first, L"MMMM yyyy");
   DrawLabel(dc, title, RECT{277, 145, W - 63, 198}, 30, 700, ColorTextPrimary, TextLeft);
 }
 
@@ -72,14 +72,13 @@ void PaintDay(HDC dc, const CalendarState& cal, const SYSTEMTIME& today, int d, 
 
 }  // namespace
 
-void InitCalendar(const SYSTEMTIME& local) {
-  gApp.calendar.shownYear = local.wYear;
-  gApp.calendar.shownMonth = local.wMonth;
-  gApp.calendar.selectedDay = local.wDay;
+void InitCalendar(CalendarState& cal, const SYSTEMTIME& local) {
+  cal.shownYear = local.wYear;
+  cal.shownMonth = local.wMonth;
+  cal.selectedDay = local.wDay;
 }
 
-void StepCalendarMonth(int32_t delta) {
-  CalendarState& cal = gApp.calendar;
+void StepCalendarMonth(CalendarState& cal, int32_t delta) {
   cal.shownMonth += delta;
   if (cal.shownMonth > 12) {
     cal.shownMonth = 1;
@@ -92,19 +91,17 @@ void StepCalendarMonth(int32_t delta) {
   cal.selectedDay = std::min(cal.selectedDay, DaysInMonth(cal.shownYear, cal.shownMonth));
 }
 
-void ApplyCalendarAction(Action action, int32_t argument) {
-  CalendarState& cal = gApp.calendar;
+void ApplyCalendarAction(CalendarState& cal, Action action, int32_t argument) {
   switch (action) {
-    case Action::CalendarPrevMonth: StepCalendarMonth(-1); break;
-    case Action::CalendarNextMonth: StepCalendarMonth(1); break;
+    case Action::CalendarPrevMonth: StepCalendarMonth(cal, -1); break;
+    case Action::CalendarNextMonth: StepCalendarMonth(cal, 1); break;
     case Action::CalendarToday: ShowToday(cal); break;
     case Action::CalendarSelectDay: SelectDay(cal, argument); break;
     default: break;
   }
 }
 
-void PaintCalendar(HDC dc, int W, int H) {
-  const CalendarState& cal = gApp.calendar;
+void PaintCalendar(HDC dc, int W, int H, const CalendarState& cal) {
   const int cw = (W - 46) / 7;
   const int rh = std::max((H - 225) / 6, 45);
   FillRoundPanel(dc, RECT{245, 125, W + 245, H + 125}, ColorCard, ColorBorder, 19);

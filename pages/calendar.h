@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "app/actions.h"
 #include "platform/win32.h"
+#include "render/page_action.h"
 
 struct CalendarState {
   int32_t shownYear = 0;     // year of the month shown; today's at window creation
@@ -13,8 +13,8 @@ struct CalendarState {
 };
 
 // Start values from the local time at window creation.
-void InitCalendar(const SYSTEMTIME& local);
-void StepCalendarMonth(int32_t delta);
+void InitCalendar(CalendarState& cal, const SYSTEMTIME& local);
+void StepCalendarMonth(CalendarState& cal, int32_t delta);
 // Effects of Action::CalendarPrevMonth to Action::CalendarSelectDay.
-void ApplyCalendarAction(Action action, int32_t argument);
-void PaintCalendar(HDC dc, int W, int H);
+void ApplyCalendarAction(CalendarState& cal, Action action, int32_t argument);
+void PaintCalendar(HDC dc, int W, int H, const CalendarState& cal);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "app/app_state.h"
 #include "render/kit.h"
 
 namespace {
@@ -94,8 +93,7 @@ void PaintControls(HDC dc, const CountdownState& cd, int W) {
 
 }  // namespace
 
-void ApplyCountdownAction(Action action, int32_t argument) {
-  CountdownState& cd = gApp.countdown;
+void ApplyCountdownAction(CountdownState& cd, Action action, int32_t argument) {
   switch (action) {
     case Action::CountdownStartPause: StartOrPause(cd, GetTickCount64()); break;
     case Action::CountdownReset:
@@ -108,21 +106,19 @@ void ApplyCountdownAction(Action action, int32_t argument) {
   }
 }
 
-void CheckCountdown() {
-  CountdownState& cd = gApp.countdown;
+void CheckCountdown(CountdownState& cd, HWND owner) {
   if (!cd.running) return;
   if (GetTickCount64() - cd.startTick < cd.remainingMs) return;
   // Recorded before the box opens: ticks keep arriving inside its modal loop.
   cd.running = false;
   cd.remainingMs = 0;
-  InvalidateRect(gApp.mainWindow, nullptr, FALSE);
+  InvalidateRect(owner, nullptr, FALSE);
   MessageBeep(MB_ICONINFORMATION);
-  MessageBoxW(gApp.mainWindow, L"Your countdown has finished.",
+  MessageBoxW(owner, L"Your countdown has finished.",
               L"MarbelquistClock - Timer Complete", MB_OK | MB_ICONINFORMATION);
 }
 
-void PaintCountdown(HDC dc, int W, int H) {
-  const CountdownState& cd = gApp.countdown;
+void PaintCountdown(HDC dc, int W, int H, const CountdownState& cd) {
   const ULONGLONG left = TimeLeftAt(cd, GetTickCount64());
   const int displaySize = std::clamp(W / 9, 55, 102);
 

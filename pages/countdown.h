@@ -1,8 +1,8 @@
 // Countdown page: presets, minute steps, start, pause, reset and completion.
 #pragma once
 
-#include "app/actions.h"
 #include "platform/win32.h"
+#include "render/page_action.h"
 
 struct CountdownState {
   bool running = false;             // counting now
@@ -12,7 +12,7 @@ struct CountdownState {
 };
 
 // Effects of Action::CountdownPreset to Action::CountdownReset.
-void ApplyCountdownAction(Action action, int32_t argument);
-// First half of CheckTimers: finishes an expired countdown (beep and box).
-void CheckCountdown();
-void PaintCountdown(HDC dc, int W, int H);
+void ApplyCountdownAction(CountdownState& cd, Action action, int32_t argument);
+// First half of CheckTimers: finishes an expired countdown (beep and a box owned by `owner`).
+void CheckCountdown(CountdownState& cd, HWND owner);
+void PaintCountdown(HDC dc, int W, int H, const CountdownState& cd);

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "app/app_state.h"
+#include "render/analog_clock.h"
 #include "render/kit.h"
-#include "time/analog_clock.h"
 #include "time/calendar_math.h"
+#include "time/clock_format.h"
 
 namespace {
 
@@ -41,31 +41,25 @@ DashboardLayout ComputeLayout(int32_t W, int32_t H, const SYSTEMTIME& local) {
   return l;
 }
 
-int32_t DisplayHour(WORD hour) {
-  if (gApp.use24Hour) return hour;
-  return hour % 12 == 0 ? 12 : hour % 12;
-}
-
-void PaintMainCard(HDC dc, int32_t W, const DashboardLayout& l, const SYSTEMTIME& local) {
+void PaintMainCard(HDC dc, int32_t W, const DashboardLayout& l, const SYSTEMTIME& local,
+                   bool use24Hour, bool alwaysOnTop) {
   FillRoundPanel(dc, {245, 125, W + 245, l.mainHeight + 125}, ColorCard, ColorBorder, 20);
   DrawLabel(dc, L"PRECISION LOCAL CLOCK", {273, 146, W + 223, 172}, 13, 700,
             ColorAccentBright, TextLeft);
   DrawAnalogClock(dc, l.clockRadius + 285, l.clockRadius + 180, l.clockRadius, local);
 
   WCHAR digits[64] = {};
-  FormatText(digits, L"%02d:%02u:%02u", DisplayHour(local.wHour), local.wMinute, local.wSecond);
+  FormatText(digits, L"%02d:%02u:%02u", DisplayHour(local.wHour, use24Hour), local.wMinute,
+             local.wSecond);
   DrawLabel(dc, digits, {l.textLeft, 235, W + 220, 335}, l.timeSize, 700, ColorTextPrimary,
             TextLeft);
-  if (!gApp.use24Hour) {
-    DrawLabel(dc, local.wHour < 12 ? L"AM" : L"PM", {l.textLeft + 5, 328, W + 215, 357}, 19, 700,
+  if (!use24Hour) {
+    DrawLabel(dc, DayHalf(local.wHour, use24Hour), {l.textLeft + 5, 328, W + 215, 357}, 19, 700,
               ColorAccentBright, TextLeft);
   }
 
   WCHAR date[128] = {};
-  // A failed call promises nothing about the buffer, so it is emptied.
-  if (GetDateFormatW(LOCALE_USER_DEFAULT, 0, &local, L"dddd, MMMM d, yyyy", date, 128) == 0) {
-    date[0] = 0;
-  }
+  FormatLocalDate(date, local, L"dddd, MMMM d, yyyy");
   // A short main card raises the buttons into the date's line; the date then ends where they begin.
   int32_t dateTop = std::min(373, l.mainHeight + 27);
   DrawLabel(dc, date, {l.textLeft, dateTop, W + 220, dateTop + 36}, 20, 400, ColorTextMuted,
@@ -74,9 +68,9 @@ void PaintMainCard(HDC dc, int32_t W, const DashboardLayout& l, const SYSTEMTIME
   int32_t top = l.mainHeight + 63;
   int32_t bottom = l.mainHeight + 102;
   DrawButton(dc, {l.textLeft, top, l.textLeft + 154, bottom},
-             gApp.use24Hour ? L"24-HOUR" : L"12-HOUR", Action::ToggleClockFormat, 0, true);
+             use24Hour ? L"24-HOUR" : L"12-HOUR", Action::ToggleClockFormat, 0, true);
   DrawButton(dc, {l.textLeft + 166, top, l.textLeft + 346, bottom}, L"ALWAYS ON TOP",
-             Action::ToggleAlwaysOnTop, 0, gApp.alwaysOnTop);
+             Action::ToggleAlwaysOnTop, 0, alwaysOnTop);
 }
 
 void PaintLowerCards(HDC dc, const DashboardLayout& l) {
@@ -132,11 +126,11 @@ void PaintToolsCard(HDC dc, const DashboardLayout& l) {
 
 }  // namespace
 
-void PaintDashboard(HDC dc, int W, int H) {
+void PaintDashboard(HDC dc, int W, int H, bool use24Hour, bool alwaysOnTop) {
   SYSTEMTIME local = {};
   GetLocalTime(&local);
   DashboardLayout layout = ComputeLayout(W, H, local);
-  PaintMainCard(dc, W, layout, local);
+  PaintMainCard(dc, W, layout, local, use24Hour, alwaysOnTop);
   PaintLowerCards(dc, layout);
   PaintUtcCard(dc, layout);
   PaintProgressCard(dc, layout);

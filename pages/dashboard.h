@@ -4,4 +4,5 @@
 #include "platform/win32.h"
 
 // Paints the page into the content area of W x H; registers five regions.
-void PaintDashboard(HDC dc, int W, int H);
+// The two switches show the clock format and the always-on-top band in force.
+void PaintDashboard(HDC dc, int W, int H, bool use24Hour, bool alwaysOnTop);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "app/app_state.h"
 #include "render/kit.h"
 
 namespace {
@@ -60,8 +59,7 @@ void PaintLapHistory(HDC dc, const StopwatchState& sw, int W, int H) {
 
 }  // namespace
 
-void ApplyStopwatchAction(Action action, int32_t /*argument*/) {
-  StopwatchState& sw = gApp.stopwatch;
+void ApplyStopwatchAction(StopwatchState& sw, Action action, int32_t /*argument*/) {
   switch (action) {
     case Action::StopwatchStartPause: StartOrPause(sw, GetTickCount64()); break;
     case Action::StopwatchLap:
@@ -81,8 +79,7 @@ void FormatStopwatchTime(WCHAR* buffer, size_t size, ULONGLONG ms) {
              (ms / 1000ULL) % 60ULL, (ms / 10ULL) % 100ULL);
 }
 
-void PaintStopwatch(HDC dc, int W, int H) {
-  const StopwatchState& sw = gApp.stopwatch;
+void PaintStopwatch(HDC dc, int W, int H, const StopwatchState& sw) {
   const ULONGLONG elapsed = ElapsedAt(sw, GetTickCount64());
   const int displaySize = std::clamp(W / 11, 48, 89);
   const LONG buttonLeft = (W - 504) / 2 + 245;

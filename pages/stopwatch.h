@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "app/actions.h"
 #include "platform/win32.h"
+#include "render/page_action.h"
 
 struct StopwatchState {
   bool running = false;             // counting now
@@ -15,7 +15,7 @@ struct StopwatchState {
 };
 
 // Effects of Action::StopwatchStartPause, StopwatchLap and StopwatchReset.
-void ApplyStopwatchAction(Action action, int32_t argument);
+void ApplyStopwatchAction(StopwatchState& sw, Action action, int32_t argument);
 // "%02llu:%02llu:%02llu.%02llu" of a millisecond count.
 void FormatStopwatchTime(WCHAR* buffer, size_t size, ULONGLONG ms);
-void PaintStopwatch(HDC dc, int W, int H);
+void PaintStopwatch(HDC dc, int W, int H, const StopwatchState& sw);

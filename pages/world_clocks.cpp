@@ -3,54 +3,47 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "app/app_state.h"
 #include "render/kit.h"
+#include "time/clock_format.h"
 #include "time/zone_table.h"
 
 namespace {
 
 // The time in a card's place, read afresh for each card.
-SYSTEMTIME ZoneTime(int32_t row) {
+SYSTEMTIME ZoneTime(const ZoneTable& zones, int32_t row) {
   SYSTEMTIME utc = {};
   GetSystemTime(&utc);
   SYSTEMTIME zone = utc;
   // A conversion that fails without writing leaves the UTC copy in place.
-  if (row != UtcZoneRow) SystemTimeToTzSpecificLocalTimeEx(&gApp.zones.rows[row].zoneInfo, &utc,
-                                                           &zone);
+  if (row != UtcZoneRow) ConvertToZoneTime(zones.convertEx, zones.rows[row].zoneInfo, utc, &zone);
   return zone;
 }
 
-void PaintZoneTime(HDC dc, const RECT& card, int32_t row, int32_t timeSize) {
-  SYSTEMTIME zone = ZoneTime(row);
-  int32_t hour = zone.wHour;
-  if (!gApp.use24Hour) hour = hour % 12 == 0 ? 12 : hour % 12;
+void PaintZoneTime(HDC dc, const RECT& card, SYSTEMTIME zone, int32_t timeSize, bool use24Hour) {
   WCHAR time[64] = {};
-  FormatText(time, L"%02d:%02u", hour, zone.wMinute);
+  FormatText(time, L"%02d:%02u", DisplayHour(zone.wHour, use24Hour), zone.wMinute);
   DrawLabel(dc, time, {card.left + 19, card.top + 78, card.right - 11, card.top + 140}, timeSize,
             700, ColorTextPrimary, TextLeft);
 
   WCHAR shortDate[80] = {};
-  // A failed call promises nothing about the buffer, so it is emptied.
-  if (GetDateFormatW(LOCALE_USER_DEFAULT, 0, &zone, L"ddd, MMM d", shortDate, 80) == 0) {
-    shortDate[0] = 0;
-  }
-  const WCHAR* suffix = gApp.use24Hour ? L"" : zone.wHour < 12 ? L"AM" : L"PM";
+  FormatLocalDate(shortDate, zone, L"ddd, MMM d");
   WCHAR line[110] = {};
-  FormatText(line, L"%ls  %ls", shortDate, suffix);
+  FormatText(line, L"%ls  %ls", shortDate, DayHalf(zone.wHour, use24Hour));
   int32_t height = card.bottom - card.top;
   DrawLabel(dc, line, {card.left + 19, card.top + height - 51, card.right - 15,
                        card.top + height - 21}, 15, 400, ColorTextMuted, TextLeft);
 }
 
-void PaintCard(HDC dc, const RECT& card, int32_t row, int32_t timeSize) {
-  const ZoneEntry& entry = gApp.zones.rows[row];
+void PaintCard(HDC dc, const RECT& card, const ZoneTable& zones, int32_t row, int32_t timeSize,
+               bool use24Hour) {
+  const ZoneEntry& entry = zones.rows[row];
   FillRoundPanel(dc, card, ColorCard, ColorBorder, 18);
   DrawLabel(dc, entry.city, {card.left + 19, card.top + 15, card.right - 15, card.top + 41}, 13,
             700, ColorAccentBright, TextLeft);
   DrawLabel(dc, entry.country, {card.left + 19, card.top + 38, card.right - 15, card.top + 63},
             12, 400, ColorTextMuted, TextLeft);
   if (entry.available) {
-    PaintZoneTime(dc, card, row, timeSize);
+    PaintZoneTime(dc, card, ZoneTime(zones, row), timeSize, use24Hour);
   } else {
     DrawLabel(dc, L"ZONE UNAVAILABLE",
               {card.left + 19, card.top + 85, card.right - 19, card.top + 131}, 19, 700,
@@ -60,13 +53,13 @@ void PaintCard(HDC dc, const RECT& card, int32_t row, int32_t timeSize) {
 
 }  // namespace
 
-void PaintWorldClocks(HDC dc, int W, int H) {
+void PaintWorldClocks(HDC dc, int W, int H, const ZoneTable& zones, bool use24Hour) {
   int32_t cardWidth = (W - 32) / 3;
   int32_t cardHeight = std::min((H - 32) / 3, 206);
   int32_t timeSize = std::clamp(cardWidth / 6, 33, 52);
   for (int32_t i = 0; i < ZoneCount; ++i) {
     int32_t left = 245 + (i % 3) * (cardWidth + 16);
     int32_t top = 125 + (i / 3) * (cardHeight + 16);
-    PaintCard(dc, {left, top, left + cardWidth, top + cardHeight}, i, timeSize);
+    PaintCard(dc, {left, top, left + cardWidth, top + cardHeight}, zones, i, timeSize, use24Hour);
   }
 }

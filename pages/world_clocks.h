@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/win32.h"
+#include "time/zone_table.h"
 
-// Paints the 3 x 3 grid into the content area of W x H; registers no regions.
-void PaintWorldClocks(HDC dc, int W, int H);
+// Paints the 3 x 3 grid of `zones` into the content area of W x H; registers no regions.
+void PaintWorldClocks(HDC dc, int W, int H, const ZoneTable& zones, bool use24Hour);

@@ -1,27 +1,8 @@
 #include "render/frame.h"
 
-#include "app/app_state.h"
-#include "pages/dashboard.h"
-#include "pages/world_clocks.h"
 #include "render/kit.h"
 
 namespace {
-
-struct PageText {
-  const WCHAR* title;  // also the navigation entry's label
-  const WCHAR* subtitle;
-};
-
-constexpr PageText PageTexts[] = {
-    {L"DASHBOARD", L"Your time, beautifully presented"},
-    {L"WORLD CLOCKS", L"Nine cities. One moment in time"},
-    {L"STOPWATCH", L"Precision timing with lap history"},
-    {L"COUNTDOWN", L"Focus sessions and countdowns"},
-    {L"ALARMS", L"Simple daily reminders"},
-    {L"CALENDAR", L"Navigate dates and plan ahead"},
-};
-
-constexpr int32_t PageCount = 6;
 
 void PaintLogo(HDC dc) {
   FillSolid(dc, {0, 0, 215, 5}, ColorAccent);
@@ -32,15 +13,14 @@ void PaintLogo(HDC dc) {
   DrawRule(dc, 20, 95, 195, 95, ColorBorder);
 }
 
-void PaintNavEntry(HDC dc, int32_t i) {
+void PaintNavEntry(HDC dc, const WCHAR* title, int32_t i, bool selected) {
   int32_t t = 121 + 57 * i;
   int32_t b = t + 44;
-  bool selected = i == static_cast<int32_t>(gApp.currentPage);
   if (selected) {
     FillRoundPanel(dc, {14, t, 201, b}, ColorPanel, ColorBorder, 12);
     FillSolid(dc, {14, t + 8, 18, t + 36}, ColorAccent);
   }
-  DrawLabel(dc, PageTexts[i].title, {30, t, 195, b}, 13, selected ? 700 : 600,
+  DrawLabel(dc, title, {30, t, 195, b}, 13, selected ? 700 : 600,
             selected ? ColorTextPrimary : ColorTextMuted, TextLeft);
   RegisterRegion({14, t, 201, b}, Action::SelectPage, i);
 }
@@ -55,33 +35,24 @@ void PaintFooter(HDC dc, int32_t h) {
             TextLeft);
 }
 
-void PaintPage(HDC dc, int32_t W, int32_t H) {
-  switch (gApp.currentPage) {
-    case Page::Dashboard: PaintDashboard(dc, W, H); return;
-    case Page::WorldClocks: PaintWorldClocks(dc, W, H); return;
-    case Page::Stopwatch: PaintStopwatch(dc, W, H); return;
-    case Page::Countdown: PaintCountdown(dc, W, H); return;
-    case Page::Alarms: PaintAlarms(dc, W, H); return;
-    case Page::Calendar: PaintCalendar(dc, W, H); return;
-  }
-}
-
 }  // namespace
 
-void PaintSidebar(HDC dc, int32_t h) {
+void PaintSidebar(HDC dc, int32_t h, const PageTable& pages, Page current) {
   FillSolid(dc, {0, 0, 215, h}, ColorSidebar);
   PaintLogo(dc);
-  for (int32_t i = 0; i < PageCount; ++i) PaintNavEntry(dc, i);
+  for (int32_t i = 0; i < PageCount; ++i) {
+    PaintNavEntry(dc, pages[i].title, i, i == static_cast<int32_t>(current));
+  }
   PaintFooter(dc, h);
 }
 
-void PaintFrame(HDC dc, int32_t w, int32_t h) {
-  gApp.hitRegions.clear();
+void PaintFrame(HDC dc, int32_t w, int32_t h, const PageTable& pages, Page current) {
+  gRender.hitRegions.clear();
   FillSolid(dc, {0, 0, w, h}, ColorAppBackground);
-  PaintSidebar(dc, h);
-  const PageText& page = PageTexts[static_cast<int32_t>(gApp.currentPage)];
+  PaintSidebar(dc, h, pages, current);
+  const PageEntry& page = pages[static_cast<int32_t>(current)];
   DrawLabel(dc, page.title, {245, 25, w - 27, 67}, 30, 700, ColorTextPrimary, TextLeft);
   DrawLabel(dc, page.subtitle, {245, 67, w - 27, 95}, 14, 400, ColorTextMuted, TextLeft);
   DrawRule(dc, 245, 105, w - 27, 105, ColorBorder);
-  PaintPage(dc, w - 272, h - 152);
+  page.paint(dc, w - 272, h - 152);
 }

@@ -3,8 +3,6 @@
 #include <cstdarg>
 #include <cwchar>
 
-#include "app/app_state.h"
-#include "app/hit_regions.h"
 
 namespace {
 
@@ -28,24 +26,26 @@ void Delete(HGDIOBJ object) {
 
 }  // namespace
 
+RenderState gRender;
+
 int KitObjectsAlive() { return gKitObjectsAlive; }
 
 // ---- Font cache -----------------------------------------------------------------------
 
 HFONT GetFont(int32_t size, int32_t weight) {
-  for (const FontCacheEntry& entry : gApp.fonts) {
+  for (const FontCacheEntry& entry : gRender.fonts) {
     if (entry.size == size && entry.weight == weight) return entry.font;
   }
   HFONT font = CreateFontW(-size, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
                            DEFAULT_PITCH | FF_SWISS, L"Segoe UI");
-  gApp.fonts.push_back({size, weight, font});
+  gRender.fonts.push_back({size, weight, font});
   return font;
 }
 
 void ClearFontCache() {
-  for (const FontCacheEntry& entry : gApp.fonts) DeleteObject(entry.font);
-  gApp.fonts.clear();
+  for (const FontCacheEntry& entry : gRender.fonts) DeleteObject(entry.font);
+  gRender.fonts.clear();
 }
 
 // ---- Primitives ------------------------------------------------------------------------

@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/actions.h"
 #include "platform/win32.h"
+#include "render/hit_regions.h"
+#include "render/page_action.h"
 
 // ---- Palette (0x00BBGGRR) -------------------------------------------------------
 constexpr COLORREF ColorAppBackground = 0x191310;
@@ -32,6 +33,14 @@ struct FontCacheEntry {
   HFONT font;
 };
 using FontCache = std::vector<FontCacheEntry>;
+
+// What the kit keeps between calls, for the life of the process.
+struct RenderState {
+  HitRegionList hitRegions;  // regions of the last completed paint
+  FontCache fonts;           // one font per (size, weight), until WM_DESTROY
+};
+
+extern RenderState gRender;
 
 // The cached "Segoe UI" font of this size and weight, created on first use.
 HFONT GetFont(int32_t size, int32_t weight);

@@ -11,6 +11,10 @@ struct ZoneEntry {
   bool available;                          // zoneInfo holds a resolved zone
 };
 
+// SystemTimeToTzSpecificLocalTimeEx, which kernel32 has from Windows 8 on.
+using ZoneConvertEx = BOOL(WINAPI*)(const DYNAMIC_TIME_ZONE_INFORMATION* zone,
+                                    const SYSTEMTIME* universal, LPSYSTEMTIME local);
+
 constexpr int ZoneCount = 9;
 constexpr int UtcZoneRow = 8;
 
@@ -26,7 +30,17 @@ struct ZoneTable {
       {L"SYDNEY", L"Australia", L"AUS Eastern Standard Time", {}, false},
       {L"UTC", L"Coordinated Universal Time", L"", {}, true},
   };
+  ZoneConvertEx convertEx = nullptr;  // the system's Ex call; nullptr where it has none
 };
 
-// Looks every city's key up in the system's dynamic zone list (at WM_CREATE).
-void ResolveZones();
+// Looks every city's key of `table` up in the system's dynamic zone list and
+// finds the system's conversion (at WM_CREATE).
+void ResolveZones(ZoneTable& table);
+
+// kernel32's SystemTimeToTzSpecificLocalTimeEx, or nullptr where it is missing.
+ZoneConvertEx FindZoneConvertEx();
+
+// UTC to the zone's local time: by convertEx where given, else by the older
+// SystemTimeToTzSpecificLocalTime with the record's leading fields.
+BOOL ConvertToZoneTime(ZoneConvertEx convertEx, const DYNAMIC_TIME_ZONE_INFORMATION& zone,
+                       const SYSTEMTIME& utc, SYSTEMTIME* local);

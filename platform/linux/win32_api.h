@@ -3,7 +3,7 @@
 // Implements: the types, structures, constants and macros the app and the
 // layer's own tests need, at the sizes and values Windows gives them, and the
 // prototypes of the USER, GDI, time, zone and locale functions implemented
-// in this folder.
+// in this folder, and the module lookup the app uses to find optional ones.
 // Limits: only this subset; no ANSI (-A) variants; calling conventions are
 // empty. WCHAR is wchar_t, 32 bits here: text is UTF-32 inside the layer.
 #pragma once
@@ -43,6 +43,7 @@ typedef WCHAR* LPWSTR;
 typedef WCHAR* PWSTR;
 typedef const WCHAR* LPCWSTR;
 typedef const WCHAR* PCWSTR;
+typedef const char* LPCSTR;
 typedef void* LPVOID;
 typedef void* HANDLE;
 
@@ -163,6 +164,17 @@ struct SYSTEMTIME {
   WORD wMilliseconds;
 };
 typedef SYSTEMTIME* LPSYSTEMTIME;
+
+// The leading fields of DYNAMIC_TIME_ZONE_INFORMATION, in the same order.
+struct TIME_ZONE_INFORMATION {
+  LONG Bias;
+  WCHAR StandardName[32];
+  SYSTEMTIME StandardDate;
+  LONG StandardBias;
+  WCHAR DaylightName[32];
+  SYSTEMTIME DaylightDate;
+  LONG DaylightBias;
+};
 
 struct DYNAMIC_TIME_ZONE_INFORMATION {
   LONG Bias;
@@ -422,5 +434,11 @@ ULONGLONG GetTickCount64(void);
 DWORD EnumDynamicTimeZoneInformation(DWORD index, PDYNAMIC_TIME_ZONE_INFORMATION zone);
 BOOL SystemTimeToTzSpecificLocalTimeEx(const DYNAMIC_TIME_ZONE_INFORMATION* zone,
                                        const SYSTEMTIME* universal, LPSYSTEMTIME local);
+BOOL SystemTimeToTzSpecificLocalTime(const TIME_ZONE_INFORMATION* zone,
+                                     const SYSTEMTIME* universal, LPSYSTEMTIME local);
 int GetDateFormatW(LCID locale, DWORD flags, const SYSTEMTIME* date, LPCWSTR picture,
                    LPWSTR buffer, int bufferLength);
+
+// ---- Modules -----------------------------------------------------------------------
+typedef INT_PTR (*FARPROC)();
+FARPROC GetProcAddress(HMODULE module, LPCSTR procName);

@@ -155,11 +155,28 @@ SYSTEMTIME UtcOf(time_t t, int ms) {
               parts.tm_sec, ms);
 }
 
+using Converter = BOOL (*)(const DYNAMIC_TIME_ZONE_INFORMATION*, const SYSTEMTIME*, SYSTEMTIME*);
+
+// The older call, given the leading fields of the dynamic record.
+BOOL ByRecordRules(const DYNAMIC_TIME_ZONE_INFORMATION* zone, const SYSTEMTIME* utc,
+                   SYSTEMTIME* local) {
+  TIME_ZONE_INFORMATION rules{};
+  rules.Bias = zone->Bias;
+  std::memcpy(rules.StandardName, zone->StandardName, sizeof rules.StandardName);
+  rules.StandardDate = zone->StandardDate;
+  rules.StandardBias = zone->StandardBias;
+  std::memcpy(rules.DaylightName, zone->DaylightName, sizeof rules.DaylightName);
+  rules.DaylightDate = zone->DaylightDate;
+  rules.DaylightBias = zone->DaylightBias;
+  return SystemTimeToTzSpecificLocalTime(&rules, utc, local);
+}
+
 ::testing::AssertionResult ConvertsLikeLocaltime(const DYNAMIC_TIME_ZONE_INFORMATION& zone,
-                                                 time_t t, int ms) {
+                                                 time_t t, int ms,
+                                                 Converter convert = SystemTimeToTzSpecificLocalTimeEx) {
   const SYSTEMTIME utc = UtcOf(t, ms);
   SYSTEMTIME local{};
-  if (!SystemTimeToTzSpecificLocalTimeEx(&zone, &utc, &local)) {
+  if (!convert(&zone, &utc, &local)) {
     return ::testing::AssertionFailure() << "conversion failed at " << t;
   }
   const tm want = LocalParts(t);
@@ -176,7 +193,14 @@ SYSTEMTIME UtcOf(time_t t, int ms) {
          << want.tm_wday << " " << want.tm_hour << ":" << want.tm_min << ":" << want.tm_sec;
 }
 
+// The records describe the rules of the year the list is built in, so the
+// older call agrees too, as long as that year's rules are 2026's.
 TEST_F(ZonesTest, EveryHourAndEveryTransitionOf2026ConvertLikeLocaltime) {
+  const struct {
+    const char* name;
+    Converter convert;
+  } converters[] = {{"dynamic record", SystemTimeToTzSpecificLocalTimeEx},
+                    {"record's rules", ByRecordRules}};
   const struct {
     const wchar_t* key;
     const char* iana;
@@ -194,21 +218,98 @@ TEST_F(ZonesTest, EveryHourAndEveryTransitionOf2026ConvertLikeLocaltime) {
       {L"India Standard Time", "Asia/Kolkata", 0},
       {L"Lord Howe Standard Time", "Australia/Lord_Howe", 2},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.iana);
-    const auto zone = ZoneWithKey(c.key);
-    const TzScope tz(c.iana);
-    const auto transitions = Transitions2026();
-    EXPECT_EQ(transitions.size(), c.transitions);
-    int failures = 0;
-    for (time_t t = 1767225600; t < 1798761600 && failures < 5; t += 3600) {
-      const auto result = ConvertsLikeLocaltime(zone, t, 0);
-      if (!result) ++failures, ADD_FAILURE() << result.message();
-    }
-    for (time_t at : transitions) {
-      for (time_t t : {at - 1, at, at + 1}) EXPECT_TRUE(ConvertsLikeLocaltime(zone, t, 999));
+  for (const auto& conv : converters) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.iana) + " by the " + conv.name);
+      const auto zone = ZoneWithKey(c.key);
+      const TzScope tz(c.iana);
+      const auto transitions = Transitions2026();
+      EXPECT_EQ(transitions.size(), c.transitions);
+      int failures = 0;
+      for (time_t t = 1767225600; t < 1798761600 && failures < 5; t += 3600) {
+        const auto result = ConvertsLikeLocaltime(zone, t, 0, conv.convert);
+        if (!result) ++failures, ADD_FAILURE() << result.message();
+      }
+      for (time_t at : transitions) {
+        for (time_t t : {at - 1, at, at + 1}) {
+          EXPECT_TRUE(ConvertsLikeLocaltime(zone, t, 999, conv.convert));
+        }
+      }
     }
   }
+}
+
+SYSTEMTIME Rule(int month, int weekday, int week, int hour, int year = 0) {
+  SYSTEMTIME st = Time(year, month, week, hour);
+  st.wDayOfWeek = static_cast<WORD>(weekday);
+  return st;
+}
+
+TEST_F(ZonesTest, RulesAloneDecideTheOlderConversion) {
+  // US rules written by hand; a record whose dates are fixed to 2030; one
+  // with impossible fields, which keeps standard time; one without daylight.
+  TIME_ZONE_INFORMATION us{};
+  us.Bias = 300;
+  us.DaylightBias = -60;
+  us.DaylightDate = Rule(3, 0, 2, 2);
+  us.StandardDate = Rule(11, 0, 1, 2);
+  TIME_ZONE_INFORMATION fixed = us;
+  fixed.DaylightDate = Rule(4, 0, 1, 0, 2030);  // 1 April 2030, 00:00
+  fixed.StandardDate = Rule(4, 0, 30, 0, 2030);
+  TIME_ZONE_INFORMATION broken = us;
+  broken.DaylightDate.wDay = 6;
+  TIME_ZONE_INFORMATION plain{};
+  plain.Bias = -345;  // +05:45
+  const struct {
+    const char* name;
+    const TIME_ZONE_INFORMATION* zone;
+    SYSTEMTIME utc;
+    SYSTEMTIME want;
+  } cases[] = {
+      {"US, a second before the spring change", &us, Time(2026, 3, 8, 6, 59, 59),
+       Time(2026, 3, 8, 1, 59, 59)},
+      {"US, at the spring change", &us, Time(2026, 3, 8, 7), Time(2026, 3, 8, 3)},
+      {"US, a second before the autumn change", &us, Time(2026, 11, 1, 5, 59, 59),
+       Time(2026, 11, 1, 1, 59, 59)},
+      {"US, at the autumn change", &us, Time(2026, 11, 1, 6), Time(2026, 11, 1, 1)},
+      {"US rules in 1990 too", &us, Time(1990, 7, 1, 12), Time(1990, 7, 1, 8)},
+      {"US, New Year's Eve crossing the year", &us, Time(2027, 1, 1, 3), Time(2026, 12, 31, 22)},
+      {"fixed dates in their year", &fixed, Time(2030, 4, 10, 12), Time(2030, 4, 10, 8)},
+      {"fixed dates outside their year", &fixed, Time(2029, 4, 10, 12), Time(2029, 4, 10, 7)},
+      {"impossible week keeps standard time", &broken, Time(2026, 7, 1, 12),
+       Time(2026, 7, 1, 7)},
+      {"no daylight rule", &plain, Time(2026, 12, 31, 18, 15), Time(2027, 1, 1)},
+  };
+  for (const auto& c : cases) {
+    SYSTEMTIME got{};
+    ASSERT_TRUE(SystemTimeToTzSpecificLocalTime(c.zone, &c.utc, &got)) << c.name;
+    EXPECT_EQ(std::vector<int>({got.wYear, got.wMonth, got.wDay, got.wHour, got.wMinute,
+                                got.wSecond}),
+              std::vector<int>({c.want.wYear, c.want.wMonth, c.want.wDay, c.want.wHour,
+                                c.want.wMinute, c.want.wSecond}))
+        << c.name;
+  }
+  SYSTEMTIME out = Time(1999, 9, 9), bad = Time(2026, 2, 30), good = Time(2026, 2, 1);
+  EXPECT_FALSE(SystemTimeToTzSpecificLocalTime(&us, &bad, &out));
+  EXPECT_FALSE(SystemTimeToTzSpecificLocalTime(nullptr, &good, &out));
+  EXPECT_FALSE(SystemTimeToTzSpecificLocalTime(&us, &good, nullptr));
+  EXPECT_EQ(out.wYear, 1999);
+}
+
+TEST_F(ZonesTest, Kernel32OffersTheDynamicRecordConversionByName) {
+  EXPECT_NE(GetModuleHandleW(nullptr), nullptr);
+  HMODULE kernel = GetModuleHandleW(L"KERNEL32.DLL");
+  ASSERT_NE(kernel, nullptr);
+  EXPECT_EQ(GetModuleHandleW(L"kernel32"), kernel);
+  EXPECT_NE(kernel, GetModuleHandleW(nullptr));
+  EXPECT_EQ(GetModuleHandleW(L"user32.dll"), nullptr);
+  EXPECT_EQ(GetModuleHandleW(L"kernel32.dll.x"), nullptr);
+  FARPROC found = GetProcAddress(kernel, "SystemTimeToTzSpecificLocalTimeEx");
+  EXPECT_EQ(reinterpret_cast<void (*)()>(found),
+            reinterpret_cast<void (*)()>(&SystemTimeToTzSpecificLocalTimeEx));
+  EXPECT_EQ(GetProcAddress(kernel, "SystemTimeToTzSpecificLocalTime"), nullptr);
+  EXPECT_EQ(GetProcAddress(GetModuleHandleW(nullptr), "SystemTimeToTzSpecificLocalTimeEx"),
+            nullptr);
 }
 
 TEST_F(ZonesTest, ConversionKeepsMillisecondsAndAppliesEachYearsRules) {

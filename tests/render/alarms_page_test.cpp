@@ -1,19 +1,20 @@
 // The alarms page as drawn: editor, rows in both clock formats, scrolling.
 #include <vector>
 
-#include "page_painting.h"
 #include "support/app_harness.h"
 
 namespace {
 
-using namespace page_painting;
+using namespace harness;
 
 constexpr int W = 922;
 constexpr int H = 659;  // (659 - 305) / 66 = 5 visible rows
 
-class AlarmsPage : public PageTest {
+class AlarmsPage : public AppTest {
  protected:
-  void Press(Action action, int32_t argument = 0) { ApplyAlarmAction(action, argument); }
+  void Press(Action action, int32_t argument = 0) {
+    ApplyAlarmAction(gApp.alarms, action, argument);
+  }
   void Add(int hour, int minute, int times = 1) {
     gApp.alarms.editorHour = hour;
     gApp.alarms.editorMinute = minute;
@@ -38,7 +39,7 @@ class AlarmsPage : public PageTest {
 TEST_F(AlarmsPage, EmptyListShowsTheHintAndNoScrollButtons) {
   gApp.alarms.editorHour = 7;
   gApp.alarms.editorMinute = 5;
-  Painted p = Paint(PaintAlarms, W, H);
+  Painted p = Paint(Page::Alarms, W, H);
   EXPECT_NE(Text(p, L"No alarms yet. Select a time above and press ADD ALARM."), nullptr);
   EXPECT_NE(Text(p, L"07"), nullptr);
   EXPECT_NE(Text(p, L"05"), nullptr);
@@ -51,11 +52,11 @@ TEST_F(AlarmsPage, EmptyListShowsTheHintAndNoScrollButtons) {
 
 TEST_F(AlarmsPage, ScrollButtonsAppearOnlyWhenTheListOverflows) {
   Add(6, 0, 5);
-  Painted fits = Paint(PaintAlarms, W, H);
+  Painted fits = Paint(Page::Alarms, W, H);
   EXPECT_FALSE(HasScrollButtons(fits));
   EXPECT_EQ(ShownRows(fits), (std::vector<int32_t>{0, 1, 2, 3, 4}));
   Add(6, 30);
-  Painted over = Paint(PaintAlarms, W, H);
+  Painted over = Paint(Page::Alarms, W, H);
   EXPECT_TRUE(HasScrollButtons(over));
   EXPECT_TRUE(
       SameRect(Region(over, Action::AlarmScroll, -1)->rect, RECT{W + 87, 367, W + 144, 401}));
@@ -67,17 +68,17 @@ TEST_F(AlarmsPage, TheOffsetIsClampedAtPaintAndWrittenBack) {
   Add(6, 0, 8);  // largest offset 3
   Press(Action::AlarmScroll, -1);
   EXPECT_EQ(gApp.alarms.scrollOffset, 0);
-  ScrollAlarmsByWheel(120);
+  ScrollAlarmsByWheel(gApp.alarms, 120);
   EXPECT_EQ(gApp.alarms.scrollOffset, 0);
-  ScrollAlarmsByWheel(0);
+  ScrollAlarmsByWheel(gApp.alarms, 0);
   EXPECT_EQ(gApp.alarms.scrollOffset, 1);
   for (int i = 0; i < 5; ++i) Press(Action::AlarmScroll, 1);
   EXPECT_EQ(gApp.alarms.scrollOffset, 6);
-  EXPECT_EQ(ShownRows(Paint(PaintAlarms, W, H)), (std::vector<int32_t>{3, 4, 5, 6, 7}));
+  EXPECT_EQ(ShownRows(Paint(Page::Alarms, W, H)), (std::vector<int32_t>{3, 4, 5, 6, 7}));
   EXPECT_EQ(gApp.alarms.scrollOffset, 3);
 
   Press(Action::AlarmRemove, 7);
-  EXPECT_EQ(ShownRows(Paint(PaintAlarms, W, H)), (std::vector<int32_t>{2, 3, 4, 5, 6}));
+  EXPECT_EQ(ShownRows(Paint(Page::Alarms, W, H)), (std::vector<int32_t>{2, 3, 4, 5, 6}));
   EXPECT_EQ(gApp.alarms.scrollOffset, 2);
 }
 
@@ -97,13 +98,14 @@ TEST_F(AlarmsPage, RowsFollowTheClockFormat) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.use24Hour);
     gApp.use24Hour = c.use24Hour;
-    Painted p = Paint(PaintAlarms, W, H);
+    Painted p = Paint(Page::Alarms, W, H);
     std::vector<std::wstring> times;
     std::vector<std::wstring> marks;
     for (const DrawOp& op : p.ops) {
       if (op.kind != DrawKind::Text) continue;
-      if (op.rect.left == 279) times.push_back(op.text);
-      if (op.rect.left == 425) marks.push_back(op.text);
+      // The editor draws its hour and minute apart; a row's time is one "hh:mm".
+      if (op.text.size() == 5 && op.text[2] == L':') times.push_back(op.text);
+      if (op.text == L"AM" || op.text == L"PM") marks.push_back(op.text);
     }
     EXPECT_EQ(times, c.times);
     EXPECT_EQ(marks, c.marks);
@@ -113,7 +115,7 @@ TEST_F(AlarmsPage, RowsFollowTheClockFormat) {
 TEST_F(AlarmsPage, ASwitchedOffAlarmIsMutedWithAPlainOffToggle) {
   Add(8, 30, 2);
   Press(Action::AlarmToggle, 1);
-  Painted p = Paint(PaintAlarms, W, H);
+  Painted p = Paint(Page::Alarms, W, H);
   const std::vector<const DrawOp*> times = Texts(p, L"08:30");
   ASSERT_EQ(times.size(), 2u);
   EXPECT_EQ(times[0]->textColor, ColorTextPrimary);
@@ -201,7 +203,7 @@ TEST_F(AlarmsPage, DrawsTheWholeLayoutInOrder) {
                                  rows[i].enabled));
     harness::Append(want, Button(L"REMOVE", {W + 127, y, W + 221, y + 41}, false));
   }
-  Painted p = Paint(PaintAlarms, W, H);
+  Painted p = Paint(Page::Alarms, W, H);
   EXPECT_EQ(p.ops.size(), want.size());
   harness::ExpectOpsAt(p.ops, 0, want);
 }

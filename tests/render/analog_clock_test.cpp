@@ -1,5 +1,5 @@
 // The analog clock face through the draw log: discs, ticks, hand tips.
-#include "time/analog_clock.h"
+#include "render/analog_clock.h"
 
 #include <cmath>
 

@@ -3,17 +3,16 @@
 #include <string>
 #include <vector>
 
-#include "page_painting.h"
 #include "support/app_harness.h"
 
 namespace {
 
-using namespace page_painting;
+using namespace harness;
 
 constexpr int W = 922;  // cw = 125
 constexpr int H = 659;  // rh = 72
 
-class CalendarPage : public PageTest {
+class CalendarPage : public AppTest {
  protected:
   void Show(int year, int month, int day) { gApp.calendar = CalendarState{year, month, day}; }
   // Day number -> the cell its region covers.
@@ -43,26 +42,26 @@ TEST_F(CalendarPage, MonthsTakeFourToSixRows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.month);
     Show(c.year, c.month, 1);
-    std::map<int, RECT> cells = Cells(Paint(PaintCalendar, W, H));
+    std::map<int, RECT> cells = Cells(Paint(Page::Calendar, W, H));
     ASSERT_EQ(cells.size(), static_cast<size_t>(c.lastDay));
     EXPECT_TRUE(SameRect(cells[c.lastDay], CellAt(c.lastRow, c.lastColumn)))
         << Str(cells[c.lastDay]);
   }
   Show(2026, 8, 1);
-  std::map<int, RECT> august = Cells(Paint(PaintCalendar, W, H));
+  std::map<int, RECT> august = Cells(Paint(Page::Calendar, W, H));
   EXPECT_TRUE(SameRect(august[1], CellAt(0, 6)));
   EXPECT_TRUE(SameRect(august[30], CellAt(5, 0)));
 }
 
 TEST_F(CalendarPage, SmallHeightsKeepAMinimumRowHeight) {
   Show(2026, 5, 1);
-  std::map<int, RECT> cells = Cells(Paint(PaintCalendar, 760, 400));
+  std::map<int, RECT> cells = Cells(Paint(Page::Calendar, 760, 400));
   EXPECT_TRUE(SameRect(cells[31], CellAt(5, 0, 102, 45))) << Str(cells[31]);
 }
 
 TEST_F(CalendarPage, WeekdayHeadersSpanTheColumns) {
   Show(2026, 3, 5);
-  Painted p = Paint(PaintCalendar, W, H);
+  Painted p = Paint(Page::Calendar, W, H);
   const wchar_t* names[7] = {L"SUN", L"MON", L"TUE", L"WED", L"THU", L"FRI", L"SAT"};
   for (int k = 0; k < 7; ++k) {
     const DrawOp* header = Text(p, names[k]);
@@ -73,9 +72,9 @@ TEST_F(CalendarPage, WeekdayHeadersSpanTheColumns) {
 }
 
 TEST_F(CalendarPage, CellBackgroundsMarkSelectionTodayAndWeekends) {
-  // The fake clock says 5 March 2026 (a Thursday).
-  Show(2026, 3, 10);
-  Painted p = Paint(PaintCalendar, W, H);
+  // The fixture's clock says 15 July 2026 (a Wednesday).
+  Show(2026, 7, 10);
+  Painted p = Paint(Page::Calendar, W, H);
   std::map<int, RECT> cells = Cells(p);
   struct Case {
     int day;
@@ -86,10 +85,10 @@ TEST_F(CalendarPage, CellBackgroundsMarkSelectionTodayAndWeekends) {
   };
   const Case cases[] = {
       {10, true, ColorAccent, ColorAccent, 700, ColorAppBackground},  // selected
-      {5, true, ColorPanel, ColorAccent, 600, ColorTextPrimary},      // today
-      {1, true, ColorPanel, ColorPanel, 600, ColorTextPrimary},       // Sunday
-      {7, true, ColorPanel, ColorPanel, 600, ColorTextPrimary},       // Saturday
-      {4, false, 0, 0, 600, ColorTextPrimary},                        // Wednesday
+      {15, true, ColorPanel, ColorAccent, 600, ColorTextPrimary},     // today
+      {5, true, ColorPanel, ColorPanel, 600, ColorTextPrimary},       // Sunday
+      {4, true, ColorPanel, ColorPanel, 600, ColorTextPrimary},       // Saturday
+      {14, false, 0, 0, 600, ColorTextPrimary},                       // Tuesday
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.day);
@@ -106,30 +105,30 @@ TEST_F(CalendarPage, CellBackgroundsMarkSelectionTodayAndWeekends) {
     EXPECT_EQ(number->textColor, c.text);
   }
 
-  Show(2026, 3, 5);  // today selected: drawn as selected only
-  Painted selectedToday = Paint(PaintCalendar, W, H);
-  std::vector<const DrawOp*> panels = PanelsAt(selectedToday, Cells(selectedToday)[5]);
+  Show(2026, 7, 15);  // today selected: drawn as selected only
+  Painted selectedToday = Paint(Page::Calendar, W, H);
+  std::vector<const DrawOp*> panels = PanelsAt(selectedToday, Cells(selectedToday)[15]);
   ASSERT_EQ(panels.size(), 1u);
   EXPECT_EQ(panels[0]->fill, ColorAccent);
 
   Show(2026, 4, 15);  // another month has no today cell
-  for (const DrawOp& op : Paint(PaintCalendar, W, H).ops) {
+  for (const DrawOp& op : Paint(Page::Calendar, W, H).ops) {
     EXPECT_FALSE(op.kind == DrawKind::RoundRect && op.fill == ColorPanel && op.pen == ColorAccent);
   }
 }
 
 TEST_F(CalendarPage, TitleIsLocalisedAndFooterIsZeroPadded) {
   Show(2026, 12, 5);
-  EXPECT_NE(Text(Paint(PaintCalendar, W, H), L"December 2026"), nullptr);
+  EXPECT_NE(Text(Paint(Page::Calendar, W, H), L"December 2026"), nullptr);
   win32_testing::OverrideLocale("de_DE");
-  Painted german = Paint(PaintCalendar, W, H);
+  Painted german = Paint(Page::Calendar, W, H);
   const DrawOp* title = Text(german, L"Dezember 2026");
   ASSERT_NE(title, nullptr);
   EXPECT_TRUE(SameRect(title->rect, RECT{277, 145, W - 63, 198}));
   EXPECT_EQ(title->fontSize, 30);
 
   Show(2026, 3, 5);
-  Painted march = Paint(PaintCalendar, W, H);
+  Painted march = Paint(Page::Calendar, W, H);
   const DrawOp* footer = Text(march, L"SELECTED DATE:  2026-03-05");
   ASSERT_NE(footer, nullptr);
   EXPECT_TRUE(SameRect(footer->rect, RECT{275, H + 70, W + 215, H + 106}));
@@ -137,7 +136,7 @@ TEST_F(CalendarPage, TitleIsLocalisedAndFooterIsZeroPadded) {
 
 TEST_F(CalendarPage, ButtonsComeFirstAndDaysFollowInOrder) {
   Show(2026, 2, 1);
-  Painted p = Paint(PaintCalendar, W, H);
+  Painted p = Paint(Page::Calendar, W, H);
   ASSERT_EQ(p.regions.size(), 3u + 28u);
   EXPECT_EQ(p.regions[0].action, static_cast<int32_t>(Action::CalendarPrevMonth));
   EXPECT_EQ(p.regions[1].action, static_cast<int32_t>(Action::CalendarToday));
@@ -177,7 +176,7 @@ TEST_F(CalendarPage, DrawsTheWholeLayoutInOrder) {
   }
   want.push_back(Label(L"SELECTED DATE:  2026-02-10", {275, H + 70, W + 215, H + 106}, 16, 600,
                        ColorTextMuted, TextLeft));
-  Painted p = Paint(PaintCalendar, W, H);
+  Painted p = Paint(Page::Calendar, W, H);
   EXPECT_EQ(p.ops.size(), want.size());
   harness::ExpectOpsAt(p.ops, 0, want);
 }

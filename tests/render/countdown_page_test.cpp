@@ -1,25 +1,30 @@
 // The countdown page as drawn: time, status, bar, presets and controls.
 #include <vector>
 
-#include "page_painting.h"
 #include "support/app_harness.h"
 
 namespace {
 
-using namespace page_painting;
+using namespace harness;
 
 constexpr int W = 922;
 constexpr int H = 659;
 constexpr int32_t Presets[6] = {1, 5, 10, 25, 45, 60};
 
-class CountdownPage : public PageTest {
+class CountdownPage : public AppTest {
  protected:
-  void Press(Action action, int32_t argument = 0) { ApplyCountdownAction(action, argument); }
+  void Press(Action action, int32_t argument = 0) {
+    ApplyCountdownAction(gApp.countdown, action, argument);
+  }
   void At(ULONGLONG tick) { win32_testing::SetFakeTick(tick); }
-  // The width of the accent fill over the track, or 0 when none is drawn.
+  // The width of the accent fill that starts where the track does, or 0 when none is drawn.
   static int FillWidth(const Painted& p) {
+    const DrawOp* track = nullptr;
     for (const DrawOp& op : p.ops) {
-      if (op.kind == DrawKind::RoundRect && op.fill == ColorAccent && op.rect.top == 397) {
+      if (op.kind != DrawKind::RoundRect) continue;
+      if (track == nullptr && op.fill == ColorBorder && op.pen == ColorBorder) track = &op;
+      if (track != nullptr && op.fill == ColorAccent && op.rect.left == track->rect.left &&
+          op.rect.top == track->rect.top) {
         return op.rect.right - op.rect.left;
       }
     }
@@ -33,16 +38,17 @@ class CountdownPage : public PageTest {
     }
     return selected;
   }
+  // The one status line drawn, whichever of the three it is.
   static const DrawOp* Status(const Painted& p) {
-    for (const DrawOp& op : p.ops) {
-      if (op.kind == DrawKind::Text && op.rect.top == 338) return &op;
+    for (const wchar_t* status : {L"COUNTING DOWN", L"TIMER FINISHED", L"READY WHEN YOU ARE"}) {
+      if (const DrawOp* op = Text(p, status)) return op;
     }
     return nullptr;
   }
 };
 
 TEST_F(CountdownPage, InitialPageIsFiveMinutesReady) {
-  Painted p = Paint(PaintCountdown, W, H);
+  Painted p = Paint(Page::Countdown, W, H);
   EXPECT_NE(Text(p, L"00:05:00"), nullptr);
   ASSERT_NE(Status(p), nullptr);
   EXPECT_EQ(Status(p)->text, L"READY WHEN YOU ARE");
@@ -61,7 +67,7 @@ TEST_F(CountdownPage, CountingPausingAndMinuteSteps) {
   At(10000);
   Press(Action::CountdownStartPause);
   At(10001);
-  Painted counting = Paint(PaintCountdown, W, H);
+  Painted counting = Paint(Page::Countdown, W, H);
   EXPECT_NE(Text(counting, L"PAUSE"), nullptr);
   EXPECT_NE(Text(counting, L"00:04:59"), nullptr);
   EXPECT_EQ(Status(counting)->text, L"COUNTING DOWN");
@@ -70,14 +76,14 @@ TEST_F(CountdownPage, CountingPausingAndMinuteSteps) {
 
   At(10000 + 150400);
   Press(Action::CountdownStartPause);
-  Painted paused = Paint(PaintCountdown, W, H);
+  Painted paused = Paint(Page::Countdown, W, H);
   EXPECT_NE(Text(paused, L"00:02:29"), nullptr);
   EXPECT_EQ(Status(paused)->text, L"READY WHEN YOU ARE");
   EXPECT_EQ(SelectedPresets(paused), std::vector<int32_t>{5});
   EXPECT_EQ(FillWidth(paused), static_cast<int>(149600.0 / 300000.0 * (W - 120)));
 
   Press(Action::CountdownAddMinute);
-  Painted added = Paint(PaintCountdown, W, H);
+  Painted added = Paint(Page::Countdown, W, H);
   EXPECT_NE(Text(added, L"00:03:29"), nullptr);
   EXPECT_EQ(FillWidth(added), W - 120);
   EXPECT_TRUE(SelectedPresets(added).empty());
@@ -91,7 +97,7 @@ TEST_F(CountdownPage, SubtractingBelowZeroFinishesAndStartThenDoesNothing) {
   Press(Action::CountdownStartPause);  // 30 s left
   Press(Action::CountdownSubtractMinute);
   Press(Action::CountdownStartPause);
-  Painted p = Paint(PaintCountdown, W, H);
+  Painted p = Paint(Page::Countdown, W, H);
   EXPECT_FALSE(gApp.countdown.running);
   EXPECT_NE(Text(p, L"00:00:00"), nullptr);
   EXPECT_EQ(Status(p)->text, L"TIMER FINISHED");
@@ -112,7 +118,7 @@ TEST_F(CountdownPage, PresetsAndStepsAreIgnoredWhileCounting) {
   EXPECT_EQ(gApp.countdown.durationMs, before.durationMs);
 
   Press(Action::CountdownReset);
-  Painted p = Paint(PaintCountdown, W, H);
+  Painted p = Paint(Page::Countdown, W, H);
   EXPECT_FALSE(gApp.countdown.running);
   EXPECT_NE(Text(p, L"00:05:00"), nullptr);
   EXPECT_EQ(FillWidth(p), W - 120);
@@ -120,15 +126,15 @@ TEST_F(CountdownPage, PresetsAndStepsAreIgnoredWhileCounting) {
 
 TEST_F(CountdownPage, LongDurationsAreNotWrapped) {
   Press(Action::CountdownPreset, 60);
-  EXPECT_NE(Text(Paint(PaintCountdown, W, H), L"01:00:00"), nullptr);
+  EXPECT_NE(Text(Paint(Page::Countdown, W, H), L"01:00:00"), nullptr);
   for (int i = 0; i < 99 * 60; ++i) Press(Action::CountdownAddMinute);
-  Painted p = Paint(PaintCountdown, W, H);
+  Painted p = Paint(Page::Countdown, W, H);
   EXPECT_NE(Text(p, L"100:00:00"), nullptr);
   EXPECT_EQ(FillWidth(p), W - 120);
 }
 
 TEST_F(CountdownPage, GeometryFollowsTheContentWidth) {
-  Painted p = Paint(PaintCountdown, 900, H);
+  Painted p = Paint(Page::Countdown, 900, H);
   ASSERT_FALSE(PanelsAt(p, RECT{305, 397, 1085, 409}).empty());
   const LONG presetLefts[6] = {305, 436, 567, 698, 829, 960};
   for (int k = 0; k < 6; ++k) {
@@ -145,7 +151,7 @@ TEST_F(CountdownPage, GeometryFollowsTheContentWidth) {
   };
   const Case sizes[] = {{494, 55}, {495, 55}, {700, 77}, {917, 101}, {918, 102}, {1500, 102}};
   for (const Case& c : sizes) {
-    Painted sized = Paint(PaintCountdown, c.width, H);
+    Painted sized = Paint(Page::Countdown, c.width, H);
     const DrawOp* display = Text(sized, L"00:05:00");
     ASSERT_NE(display, nullptr);
     EXPECT_EQ(display->fontSize, c.displaySize) << c.width;
@@ -195,7 +201,7 @@ TEST_F(CountdownPage, DrawsTheWholeLayoutInOrder) {
     want.push_back(Label(L"Presets and adjustments are available while the countdown is paused.",
                          {285, c.noteTop, w + 205, c.noteTop + 37}, 14, 400, ColorTextMuted,
                          TextCentered));
-    Painted p = Paint(PaintCountdown, w, c.h);
+    Painted p = Paint(Page::Countdown, w, c.h);
     EXPECT_EQ(p.ops.size(), want.size());
     harness::ExpectOpsAt(p.ops, 0, want);
   }

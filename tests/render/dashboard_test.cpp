@@ -129,15 +129,15 @@ int FillRight(const Derived& d, int day, int daysInYear) {
 TEST_F(DashboardTest, LayoutAtEveryContentSize) {
   for (const Derived& d : Sizes) {
     SCOPED_TRACE(std::to_string(d.W) + " x " + std::to_string(d.H));
-    gApp.hitRegions.clear();
+    gRender.hitRegions.clear();
     Canvas canvas(d.W + 272, d.H + 152);
     wt::StartDrawLog();
-    PaintDashboard(canvas.dc, d.W, d.H);
+    PaintPage(canvas.dc, Page::Dashboard, d.W, d.H);
     std::vector<wt::DrawOp> log = wt::TakeDrawLog();
     Texts t = JulyMorning;
     t.fillRight = FillRight(d, 196, 365);
     ExpectDashboard(log, 0, d, t);
-    ExpectRegions(gApp.hitRegions, 0, d);
+    ExpectRegions(gRender.hitRegions, 0, d);
   }
 }
 
@@ -158,7 +158,7 @@ TEST_F(DashboardTest, LayoutThroughTheWindowAtClientSizes) {
     t.fillRight = FillRight(c.d, 196, 365);
     // The frame draws 23 elements before the page.
     ExpectDashboard(log, 23, c.d, t);
-    ExpectRegions(gApp.hitRegions, 6, c.d);
+    ExpectRegions(gRender.hitRegions, 6, c.d);
   }
 }
 
@@ -178,10 +178,10 @@ TEST_F(DashboardTest, DigitsAndMeridiemFollowTheClockFormat) {
     SCOPED_TRACE(std::string(c.digits, c.digits + 8) + (c.use24Hour ? " 24h" : " 12h"));
     wt::SetFakeUtc(wt::UtcMs(2026, 7, 15, c.h, c.m, c.s));
     gApp.use24Hour = c.use24Hour;
-    gApp.hitRegions.clear();
+    gRender.hitRegions.clear();
     Canvas canvas(1194, 811);
     wt::StartDrawLog();
-    PaintDashboard(canvas.dc, d.W, d.H);
+    PaintPage(canvas.dc, Page::Dashboard, d.W, d.H);
     std::vector<wt::DrawOp> log = wt::TakeDrawLog();
     Texts t = JulyMorning;
     t.digits = c.digits;
@@ -203,10 +203,10 @@ TEST_F(DashboardTest, UniversalTimeIsAlwaysTwentyFourHour) {
   for (bool use24Hour : {false, true}) {
     SCOPED_TRACE(use24Hour ? "24h" : "12h");
     gApp.use24Hour = use24Hour;
-    gApp.hitRegions.clear();
+    gRender.hitRegions.clear();
     Canvas canvas(1194, 811);
     wt::StartDrawLog();
-    PaintDashboard(canvas.dc, d.W, d.H);
+    PaintPage(canvas.dc, Page::Dashboard, d.W, d.H);
     std::vector<wt::DrawOp> log = wt::TakeDrawLog();
     Texts t = {use24Hour ? L"00:04:05" : L"12:04:05", use24Hour ? L"" : L"AM",
                L"Thursday, July 16, 2026", L"15:04:05", L"DAY 197",
@@ -220,7 +220,7 @@ TEST_F(DashboardTest, AlwaysOnTopButtonShowsTheFlag) {
   gApp.alwaysOnTop = true;
   Canvas canvas(1194, 811);
   wt::StartDrawLog();
-  PaintDashboard(canvas.dc, d.W, d.H);
+  PaintPage(canvas.dc, Page::Dashboard, d.W, d.H);
   std::vector<wt::DrawOp> log = wt::TakeDrawLog();
   Texts t = JulyMorning;
   t.formatLabel = L"12-HOUR";
@@ -249,10 +249,10 @@ TEST_F(DashboardTest, YearProgressCountsTheCurrentDay) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.dayText, c.dayText + 7) + " of " + std::to_string(c.year));
     wt::SetFakeUtc(wt::UtcMs(c.year, c.month, c.day, 10, 20, 30));
-    gApp.hitRegions.clear();
+    gRender.hitRegions.clear();
     Canvas canvas(c.d.W + 272, c.d.H + 152);
     wt::StartDrawLog();
-    PaintDashboard(canvas.dc, c.d.W, c.d.H);
+    PaintPage(canvas.dc, Page::Dashboard, c.d.W, c.d.H);
     std::vector<wt::DrawOp> log = wt::TakeDrawLog();
     Texts t = {L"10:20:30", L"AM", c.date, L"10:20:30", c.dayText, L"12-HOUR", c.fillRight, false};
     ExpectDashboard(log, 0, c.d, t);
@@ -270,10 +270,10 @@ TEST_F(DashboardTest, ShortcutsSwitchPages) {
     InvalidateRect(window, nullptr, FALSE);
     wt::RunUntilIdle();
     const HitRegion* shortcut = nullptr;
-    for (size_t i = 6; i < gApp.hitRegions.size(); ++i) {
-      if (gApp.hitRegions[i].action == static_cast<int32_t>(Action::SelectPage) &&
-          gApp.hitRegions[i].argument == c.argument) {
-        shortcut = &gApp.hitRegions[i];
+    for (size_t i = 6; i < gRender.hitRegions.size(); ++i) {
+      if (gRender.hitRegions[i].action == static_cast<int32_t>(Action::SelectPage) &&
+          gRender.hitRegions[i].argument == c.argument) {
+        shortcut = &gRender.hitRegions[i];
       }
     }
     ASSERT_NE(shortcut, nullptr);

@@ -57,9 +57,9 @@ std::vector<wt::DrawOp> FrameBeforeContent(int w, int h, int page) {
 }
 
 void ExpectNavigationRegionsFirst() {
-  ASSERT_GE(gApp.hitRegions.size(), 6u);
+  ASSERT_GE(gRender.hitRegions.size(), 6u);
   for (int i = 0; i < 6; ++i) {
-    const HitRegion& r = gApp.hitRegions[i];
+    const HitRegion& r = gRender.hitRegions[i];
     EXPECT_TRUE(SameRect(r.rect, {14, EntryTops[i], 201, EntryTops[i] + 44})) << "entry " << i;
     EXPECT_EQ(r.action, static_cast<int32_t>(Action::SelectPage));
     EXPECT_EQ(r.argument, i);
@@ -87,7 +87,7 @@ TEST_F(FrameTest, WindowPaintsMatchTheFrameAtStartAndMinimumSize) {
 TEST_F(FrameTest, FooterFollowsTheBottomEdge) {
   Canvas canvas(1034, 711);
   wt::StartDrawLog();
-  PaintFrame(canvas.dc, 1034, 711);
+  PaintAppFrame(canvas.dc, 1034, 711);
   std::vector<wt::DrawOp> log = wt::TakeDrawLog();
   // The minimum client height puts the footer rule at y 594 and the maker line at 669-693.
   ExpectOpsAt(log, 8 + 8,
@@ -104,7 +104,7 @@ TEST_F(FrameTest, SelectedEntryHasPanelMarkerAndBoldLabelOnEveryPage) {
     gApp.currentPage = static_cast<Page>(page);
     Canvas canvas(1194, 811);
     wt::StartDrawLog();
-    PaintFrame(canvas.dc, 1194, 811);
+    PaintAppFrame(canvas.dc, 1194, 811);
     std::vector<wt::DrawOp> log = wt::TakeDrawLog();
     ExpectOpsAt(log, 0, FrameBeforeContent(1194, 811, page));
     ExpectNavigationRegionsFirst();
@@ -115,8 +115,8 @@ TEST_F(FrameTest, EveryPaintStartsFromAnEmptyRegionList) {
   Canvas canvas(1194, 811);
   RegisterRegion({300, 300, 400, 400}, Action::AlarmAdd, 0);
   gApp.currentPage = Page::WorldClocks;  // registers no regions of its own
-  PaintFrame(canvas.dc, 1194, 811);
-  EXPECT_EQ(gApp.hitRegions.size(), 6u);
+  PaintAppFrame(canvas.dc, 1194, 811);
+  EXPECT_EQ(gRender.hitRegions.size(), 6u);
   ExpectNavigationRegionsFirst();
 }
 

@@ -22,9 +22,9 @@ TEST_F(KitTest, SmallLabelsUseTheNinePixelFontAndCacheIt) {
     DrawLabel(canvas.dc, L"tiny", {0, 0, 100, 20}, c.asked, 600, ColorTextMuted, TextLeft);
     std::vector<wt::DrawOp> log = wt::TakeDrawLog();
     ExpectOpsAt(log, 0, {Label(L"tiny", {0, 0, 100, 20}, c.drawn, 600, ColorTextMuted, TextLeft)});
-    ASSERT_EQ(gApp.fonts.size(), 1u);
-    EXPECT_EQ(gApp.fonts[0].size, c.drawn);
-    EXPECT_EQ(gApp.fonts[0].weight, 600);
+    ASSERT_EQ(gRender.fonts.size(), 1u);
+    EXPECT_EQ(gRender.fonts[0].size, c.drawn);
+    EXPECT_EQ(gRender.fonts[0].weight, 600);
   }
 }
 
@@ -32,15 +32,15 @@ TEST_F(KitTest, FontsAreSharedPerSizeAndWeight) {
   Canvas canvas(200, 100);
   DrawLabel(canvas.dc, L"one", {0, 0, 100, 20}, 14, 400, ColorTextPrimary, TextLeft);
   DrawLabel(canvas.dc, L"two", {0, 20, 100, 40}, 14, 400, ColorTextMuted, TextCentered);
-  ASSERT_EQ(gApp.fonts.size(), 1u);
-  HFONT shared = gApp.fonts[0].font;
+  ASSERT_EQ(gRender.fonts.size(), 1u);
+  HFONT shared = gRender.fonts[0].font;
   EXPECT_EQ(GetFont(14, 400), shared);
 
   DrawLabel(canvas.dc, L"bold", {0, 40, 100, 60}, 14, 700, ColorTextPrimary, TextLeft);
-  ASSERT_EQ(gApp.fonts.size(), 2u);
-  EXPECT_EQ(gApp.fonts[1].size, 14);
-  EXPECT_EQ(gApp.fonts[1].weight, 700);
-  EXPECT_NE(gApp.fonts[1].font, shared);
+  ASSERT_EQ(gRender.fonts.size(), 2u);
+  EXPECT_EQ(gRender.fonts[1].size, 14);
+  EXPECT_EQ(gRender.fonts[1].weight, 700);
+  EXPECT_NE(gRender.fonts[1].font, shared);
   EXPECT_EQ(wt::LiveGdiObjects(), 2 + 2);  // two fonts, plus the canvas's DC and bitmap
 }
 
@@ -64,7 +64,7 @@ TEST_F(KitTest, ButtonLooksAndRegionAfterDrawing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.selected ? "selected" : "plain");
-    gApp.hitRegions.clear();
+    gRender.hitRegions.clear();
     Canvas canvas(300, 100);
     RECT rect = {10, 20, 160, 59};
     wt::StartDrawLog();
@@ -73,10 +73,10 @@ TEST_F(KitTest, ButtonLooksAndRegionAfterDrawing) {
     ExpectOpsAt(log, 0,
                 {Panel(rect, c.fill, c.outline, 12),
                  Label(L"START", rect, 14, 600, c.label, TextCentered)});
-    ASSERT_EQ(gApp.hitRegions.size(), 1u);
-    EXPECT_TRUE(SameRect(gApp.hitRegions[0].rect, rect));
-    EXPECT_EQ(gApp.hitRegions[0].action, static_cast<int32_t>(Action::StopwatchStartPause));
-    EXPECT_EQ(gApp.hitRegions[0].argument, 7);
+    ASSERT_EQ(gRender.hitRegions.size(), 1u);
+    EXPECT_TRUE(SameRect(gRender.hitRegions[0].rect, rect));
+    EXPECT_EQ(gRender.hitRegions[0].action, static_cast<int32_t>(Action::StopwatchStartPause));
+    EXPECT_EQ(gRender.hitRegions[0].argument, 7);
   }
 }
 
@@ -84,9 +84,9 @@ TEST_F(KitTest, ButtonRegionIsAppendedAfterWhatIsAlreadyRegistered) {
   Canvas canvas(300, 100);
   RegisterRegion({0, 0, 300, 100}, Action::SelectPage, 4);
   DrawButton(canvas.dc, {10, 10, 50, 30}, L"A", Action::AlarmAdd, 0, false);
-  ASSERT_EQ(gApp.hitRegions.size(), 2u);
-  EXPECT_EQ(gApp.hitRegions[0].action, static_cast<int32_t>(Action::SelectPage));
-  EXPECT_EQ(gApp.hitRegions[1].action, static_cast<int32_t>(Action::AlarmAdd));
+  ASSERT_EQ(gRender.hitRegions.size(), 2u);
+  EXPECT_EQ(gRender.hitRegions[0].action, static_cast<int32_t>(Action::SelectPage));
+  EXPECT_EQ(gRender.hitRegions[1].action, static_cast<int32_t>(Action::AlarmAdd));
 }
 
 TEST_F(KitTest, CircleCoversItsBoxWithoutOutline) {
@@ -131,7 +131,7 @@ TEST_F(KitTest, PrimitivesLeaveTheDeviceContextAsTheyFoundIt) {
     EXPECT_EQ(SelectObject(canvas.dc, oldBrush), brush);
     EXPECT_EQ(SelectObject(canvas.dc, oldFont), font);
     // Only the fonts the call cached outlive it.
-    EXPECT_EQ(wt::LiveGdiObjects(), before + static_cast<int>(gApp.fonts.size()));
+    EXPECT_EQ(wt::LiveGdiObjects(), before + static_cast<int>(gRender.fonts.size()));
     EXPECT_EQ(KitObjectsAlive(), 0);
     DeleteObject(pen);
     DeleteObject(brush);

@@ -37,8 +37,8 @@ class SmallWindow : public AppTest {};
 TEST_F(SmallWindow, NoTextRunsOverAButton) {
   // Laps fill the stopwatch list; alarms are left out here, since the list heading's box
   // reaches under its scroll buttons at every size while its text ends well short of them.
-  ApplyStopwatchAction(Action::StopwatchStartPause, 0);
-  for (int i = 0; i < 6; ++i) ApplyStopwatchAction(Action::StopwatchLap, 0);
+  ApplyStopwatchAction(gApp.stopwatch, Action::StopwatchStartPause, 0);
+  for (int i = 0; i < 6; ++i) ApplyStopwatchAction(gApp.stopwatch, Action::StopwatchLap, 0);
   const Page pages[] = {Page::Dashboard, Page::WorldClocks, Page::Stopwatch, Page::Countdown,
                         Page::Calendar};
   const int heights[] = {711, 725, 726, 781, 782};
@@ -49,25 +49,9 @@ TEST_F(SmallWindow, NoTextRunsOverAButton) {
                    std::to_string(static_cast<int>(page)));
       gApp.currentPage = page;
       std::vector<wt::DrawOp> log = RepaintAtSize(window, 1034, h);
-      EXPECT_EQ(TextsOverButtons(log, gApp.hitRegions, 6), std::vector<std::string>{});
+      EXPECT_EQ(TextsOverButtons(log, gRender.hitRegions, 6), std::vector<std::string>{});
     }
   }
-}
-
-const wt::DrawOp* FindText(const std::vector<wt::DrawOp>& log, const std::wstring& text) {
-  for (const wt::DrawOp& op : log) {
-    if (op.kind == wt::DrawKind::Text && op.text == text) return &op;
-  }
-  return nullptr;
-}
-
-// A page painted straight into a canvas, with what it drew and registered.
-std::vector<wt::DrawOp> PaintAlone(void (*painter)(HDC, int, int), int W, int H) {
-  Canvas canvas(W + 272, H + 152);
-  gApp.hitRegions.clear();
-  wt::StartDrawLog();
-  painter(canvas.dc, W, H);
-  return wt::TakeDrawLog();
 }
 
 // The texts whose table boxes crowded the buttons keep clear of them at every height
@@ -76,19 +60,19 @@ TEST_F(SmallWindow, MovedTextsClearTheButtonsAtEveryHeight) {
   const int W = 762;  // client width 1034
   for (int H = 559; H <= 640; ++H) {
     SCOPED_TRACE("1034 x " + std::to_string(H + 152));
-    std::vector<wt::DrawOp> log = PaintAlone(PaintCountdown, W, H);
-    EXPECT_EQ(TextsOverButtons(log, gApp.hitRegions, 0), std::vector<std::string>{});
+    Painted countdown = Paint(Page::Countdown, W, H);
+    EXPECT_EQ(TextsOverButtons(countdown.ops, countdown.regions, 0), std::vector<std::string>{});
     const wt::DrawOp* note =
-        FindText(log, L"Presets and adjustments are available while the countdown is paused.");
+        Text(countdown, L"Presets and adjustments are available while the countdown is paused.");
     ASSERT_NE(note, nullptr);
     EXPECT_LE(note->rect.bottom, H + 125) << "the note leaves its card";
     if (H >= 574) {
       EXPECT_TRUE(SameRect(note->rect, {285, H + 56, W + 205, H + 93}));
     }
 
-    log = PaintAlone(PaintDashboard, W, H);
-    EXPECT_EQ(TextsOverButtons(log, gApp.hitRegions, 0), std::vector<std::string>{});
-    const wt::DrawOp* date = FindText(log, L"Wednesday, July 15, 2026");
+    Painted dashboard = Paint(Page::Dashboard, W, H);
+    EXPECT_EQ(TextsOverButtons(dashboard.ops, dashboard.regions, 0), std::vector<std::string>{});
+    const wt::DrawOp* date = Text(dashboard, L"Wednesday, July 15, 2026");
     ASSERT_NE(date, nullptr);
     EXPECT_GE(date->rect.top, 357) << "the date runs into AM/PM";
     if (H >= 630) {

@@ -1,19 +1,18 @@
 // The stopwatch page as drawn: display, buttons, lap rows and geometry.
 #include <vector>
 
-#include "page_painting.h"
 #include "support/app_harness.h"
 
 namespace {
 
-using namespace page_painting;
+using namespace harness;
 
 constexpr int W = 922;  // content size of the 1194 x 811 client area
 constexpr int H = 659;
 
-class StopwatchPage : public PageTest {
+class StopwatchPage : public AppTest {
  protected:
-  void Press(Action action) { ApplyStopwatchAction(action, 0); }
+  void Press(Action action) { ApplyStopwatchAction(gApp.stopwatch, action, 0); }
   void At(ULONGLONG tick) { win32_testing::SetFakeTick(tick); }
   // Runs from a fresh stopwatch and records laps at these elapsed times.
   void LapsAt(const std::vector<ULONGLONG>& elapsed) {
@@ -27,7 +26,7 @@ class StopwatchPage : public PageTest {
 };
 
 TEST_F(StopwatchPage, FreshPageShowsZeroStartAndTheEmptyListText) {
-  Painted p = Paint(PaintStopwatch, W, H);
+  Painted p = Paint(Page::Stopwatch, W, H);
   const DrawOp* display = Text(p, L"00:00:00.00");
   ASSERT_NE(display, nullptr);
   EXPECT_TRUE(SameRect(display->rect, RECT{275, 180, W + 215, 288}));
@@ -50,11 +49,11 @@ TEST_F(StopwatchPage, PauseFreezesTheDisplayAndStartResumesWithoutThePause) {
   At(1000);
   Press(Action::StopwatchStartPause);
   At(2000);
-  EXPECT_NE(Text(Paint(PaintStopwatch, W, H), L"PAUSE"), nullptr);
+  EXPECT_NE(Text(Paint(Page::Stopwatch, W, H), L"PAUSE"), nullptr);
   At(2234);
   Press(Action::StopwatchStartPause);
   At(90000);
-  Painted paused = Paint(PaintStopwatch, W, H);
+  Painted paused = Paint(Page::Stopwatch, W, H);
   EXPECT_NE(Text(paused, L"00:00:01.23"), nullptr);
   EXPECT_NE(Text(paused, L"START"), nullptr);
 
@@ -65,12 +64,12 @@ TEST_F(StopwatchPage, PauseFreezesTheDisplayAndStartResumesWithoutThePause) {
   Press(Action::StopwatchLap);
   ASSERT_EQ(gApp.stopwatch.laps.size(), 1u);
   EXPECT_EQ(gApp.stopwatch.laps[0], 2000u);
-  EXPECT_NE(Text(Paint(PaintStopwatch, W, H), L"00:00:02.00"), nullptr);
+  EXPECT_NE(Text(Paint(Page::Stopwatch, W, H), L"00:00:02.00"), nullptr);
 }
 
 TEST_F(StopwatchPage, LapRowsShowNewestFirstWithSplitsCumulativesAndStripes) {
   LapsAt({10000, 25500, 26000});
-  Painted p = Paint(PaintStopwatch, W, H);
+  Painted p = Paint(Page::Stopwatch, W, H);
   struct Row {
     const wchar_t* label;
     const wchar_t* split;
@@ -120,7 +119,7 @@ TEST_F(StopwatchPage, OnlyTheNewestLapsThatFitAreShown) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.height);
     std::vector<std::wstring> labels;
-    for (const std::wstring& t : AllTexts(Paint(PaintStopwatch, W, c.height))) {
+    for (const std::wstring& t : AllTexts(Paint(Page::Stopwatch, W, c.height))) {
       if (t.rfind(L"LAP ", 0) == 0 && t != L"LAP HISTORY  /  NEWEST FIRST") labels.push_back(t);
     }
     EXPECT_EQ(labels, c.shown);
@@ -131,13 +130,13 @@ TEST_F(StopwatchPage, ResetWhileRunningStopsZeroesAndEmpties) {
   LapsAt({1000, 2000});
   Press(Action::StopwatchReset);
   At(50000);
-  Painted p = Paint(PaintStopwatch, W, H);
+  Painted p = Paint(Page::Stopwatch, W, H);
   EXPECT_NE(Text(p, L"00:00:00.00"), nullptr);
   EXPECT_NE(Text(p, L"START"), nullptr);
   EXPECT_TRUE(Texts(p, L"LAP 1").empty());
   Press(Action::StopwatchStartPause);
   At(50500);
-  EXPECT_NE(Text(Paint(PaintStopwatch, W, H), L"00:00:00.50"), nullptr);
+  EXPECT_NE(Text(Paint(Page::Stopwatch, W, H), L"00:00:00.50"), nullptr);
 }
 
 TEST_F(StopwatchPage, ButtonsAndDisplayFollowTheContentWidth) {
@@ -150,7 +149,7 @@ TEST_F(StopwatchPage, ButtonsAndDisplayFollowTheContentWidth) {
                         {900, 443, 81}, {979, 482, 89}, {1400, 693, 89}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.width);
-    Painted p = Paint(PaintStopwatch, c.width, H);
+    Painted p = Paint(Page::Stopwatch, c.width, H);
     ASSERT_EQ(p.regions.size(), 3u);
     for (int k = 0; k < 3; ++k) {
       const LONG left = c.buttonLeft + 172 * k;
@@ -190,7 +189,7 @@ TEST_F(StopwatchPage, DrawsTheWholeLayoutInOrder) {
                        ColorTextPrimary, TextLeft));
   want.push_back(
       Label(L"00:00:10.00", {W - 30, 510, W + 210, 551}, 17, 400, ColorAccentBright, TextRight));
-  Painted p = Paint(PaintStopwatch, W, H);
+  Painted p = Paint(Page::Stopwatch, W, H);
   EXPECT_EQ(p.ops.size(), want.size());
   harness::ExpectOpsAt(p.ops, 0, want);
 }

@@ -37,7 +37,7 @@ class WorldClocksTest : public AppTest {
   std::vector<Card> Paint(int W, int H) {
     Canvas canvas(W + 272, H + 152);
     wt::StartDrawLog();
-    PaintWorldClocks(canvas.dc, W, H);
+    PaintPage(canvas.dc, Page::WorldClocks, W, H);
     return SplitCards(wt::TakeDrawLog());
   }
   // Time text and date line of one card (both empty when it shows the notice).
@@ -60,7 +60,7 @@ TEST_F(WorldClocksTest, NineCardsOnTheGrid) {
   // Only the UTC row is available before the zones are resolved.
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.W) + " x " + std::to_string(c.H));
-    gApp.hitRegions.clear();
+    gRender.hitRegions.clear();
     std::vector<Card> cards = Paint(c.W, c.H);
     ASSERT_EQ(cards.size(), 9u);
     for (int i = 0; i < 9; ++i) {
@@ -92,7 +92,7 @@ TEST_F(WorldClocksTest, NineCardsOnTheGrid) {
       EXPECT_EQ(drawn.size(), expected.size());
       ExpectOpsAt(drawn, 0, expected);
     }
-    EXPECT_TRUE(gApp.hitRegions.empty());
+    EXPECT_TRUE(gRender.hitRegions.empty());
   }
   // For H of 650 and more the grid ends at y 775.
   std::vector<Card> cards = Paint(922, 650);
@@ -136,7 +136,7 @@ TEST_F(WorldClocksTest, ZonesShowTheirOffsetForTheDate) {
       {"Tokyo", 7, 15, 12, 5, L"21:00", L"12:00"},
   };
   wt::OverrideZoneList(AllZoneKeys);
-  ResolveZones();
+  ResolveZones(gApp.zones);
   gApp.use24Hour = true;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -152,7 +152,7 @@ TEST_F(WorldClocksTest, MissingZoneShowsTheNoticeOnlyOnItsCard) {
   std::vector<std::wstring> keys = AllZoneKeys;
   keys.pop_back();  // no "AUS Eastern Standard Time"
   wt::OverrideZoneList(keys);
-  ResolveZones();
+  ResolveZones(gApp.zones);
   std::vector<Card> cards = Paint(922, 659);
   ASSERT_EQ(cards.size(), 9u);
   const Card& sydney = cards[7];

@@ -127,7 +127,7 @@ TEST_F(ShellTest, QueuedClicksResolveAgainstTheSamePaint) {
   // dashboard's format button because no paint ran in between.
   const HitRegion* stopwatch = nullptr;
   const HitRegion* format = nullptr;
-  for (const HitRegion& r : gApp.hitRegions) {
+  for (const HitRegion& r : gRender.hitRegions) {
     if (r.action == static_cast<int32_t>(Action::SelectPage) && r.argument == 2 &&
         r.rect.left > 215) {
       stopwatch = &r;
@@ -183,7 +183,7 @@ TEST_F(ShellTest, ActionsReachTheirPages) {
 }
 
 TEST_F(ShellTest, MinimisedWindowPaintsNothingAndKeepsItsRegions) {
-  std::vector<HitRegion> before = gApp.hitRegions;
+  std::vector<HitRegion> before = gRender.hitRegions;
   wt::InjectMinimize(window);
   wt::RunUntilIdle();
   wt::StartDrawLog();
@@ -191,10 +191,10 @@ TEST_F(ShellTest, MinimisedWindowPaintsNothingAndKeepsItsRegions) {
   InvalidateRect(window, nullptr, FALSE);
   wt::RunUntilIdle();
   EXPECT_TRUE(wt::TakeDrawLog().empty());
-  ASSERT_EQ(gApp.hitRegions.size(), before.size());
+  ASSERT_EQ(gRender.hitRegions.size(), before.size());
   for (size_t i = 0; i < before.size(); ++i) {
-    EXPECT_TRUE(SameRect(gApp.hitRegions[i].rect, before[i].rect)) << i;
-    EXPECT_EQ(gApp.hitRegions[i].action, before[i].action) << i;
+    EXPECT_TRUE(SameRect(gRender.hitRegions[i].rect, before[i].rect)) << i;
+    EXPECT_EQ(gRender.hitRegions[i].action, before[i].action) << i;
   }
   wt::InjectRestore(window);
   wt::RunUntilIdle();
@@ -272,7 +272,7 @@ TEST_F(ProcessTest, ClosingDeletesTheFontsAndExitsWithZero) {
   wt::SetIdleHook(nullptr);
   EXPECT_TRUE(closed);
   EXPECT_EQ(code, 0);
-  EXPECT_TRUE(gApp.fonts.empty());
+  EXPECT_TRUE(gRender.fonts.empty());
   EXPECT_EQ(wt::LiveGdiObjects(), 0);
   EXPECT_FALSE(IsWindow(gApp.mainWindow));
 }

@@ -7,38 +7,29 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/main_window.h"
-#include "platform/linux/testing/testing.h"
+#include "support/app_harness.h"
 
 namespace {
 
 using win32_testing::MessageBoxes;
 
-class PagesWindow : public ::testing::Test {
+// Thursday 5 March 2026, 13:05:10: the alarm cases are written around 13:05.
+class PagesWindow : public harness::AppTest {
  protected:
   void SetUp() override {
-    win32_testing::ResetLayer();
-    win32_testing::UseHeadless();
-    gApp = AppState{};
-    win32_testing::UseFakeClock(win32_testing::UtcMs(2026, 3, 5, 13, 5, 10), "UTC", 1000000);
-    win32_testing::OverrideLocale("en_US");
+    AppTest::SetUp();
+    win32_testing::SetFakeUtc(win32_testing::UtcMs(2026, 3, 5, 13, 5, 10));
     win32_testing::SetMessageBoxPolicy(0);
-    HINSTANCE instance = GetModuleHandleW(nullptr);
-    ASSERT_TRUE(RegisterMainWindowClass(instance));
-    window = CreateMainWindow(instance);
+    window = harness::OpenMainWindow();
     ASSERT_NE(window, nullptr);
-    ShowWindow(window, SW_SHOWDEFAULT);
-    UpdateWindow(window);
-    win32_testing::RunUntilIdle();
   }
   void TearDown() override {
     if (IsWindow(window)) DestroyWindow(window);
-    win32_testing::ResetLayer();
+    AppTest::TearDown();
   }
 
   const HitRegion* Find(Action action, int32_t argument) const {
-    for (const HitRegion& r : gApp.hitRegions) {
+    for (const HitRegion& r : gRender.hitRegions) {
       if (r.action == static_cast<int32_t>(action) && r.argument == argument) return &r;
     }
     return nullptr;

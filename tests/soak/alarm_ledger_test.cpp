@@ -15,8 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "app/actions.h"
 #include "app/app_state.h"
 #include "platform/linux/testing/testing.h"
+#include "render/kit.h"
 #include "soak_rig.h"
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -120,6 +122,7 @@ class AlarmLedger : public ::testing::TestWithParam<LedgerCase> {
     wt::ResetLayer();
     wt::UseHeadless();
     gApp = AppState{};
+    gRender = RenderState{};
     wt::UseFakeClock(wt::UtcMs(2001, 1, 1, 12), GetParam().zone, 5000000);
     wt::SetMessageBoxPolicy(0);
     WNDCLASSEXW wc{};
@@ -140,6 +143,7 @@ class AlarmLedger : public ::testing::TestWithParam<LedgerCase> {
     if (IsWindow(window)) DestroyWindow(window);
     wt::ResetLayer();
     gApp = AppState{};
+    gRender = RenderState{};
   }
 
   void Act(Action action, int32_t argument = 0) {

@@ -1,37 +1,48 @@
 // Shared by the app's tests: a clean app and layer per case, an off-screen
-// canvas, and expected draw-log entries written the way the layout tables read.
+// canvas, one page painted with the draw log on, and expected draw-log entries
+// written the way the layout tables read.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "app/actions.h"
 #include "app/app_state.h"
 #include "app/main_window.h"
+#include "app/page_table.h"
 #include "platform/linux/testing/testing.h"
 #include "render/kit.h"
+#include "support/system_time.h"
 
 namespace harness {
 
 namespace wt = win32_testing;
+using wt::DrawKind;
+using wt::DrawOp;
 
-// Destroys every window, empties the app state and restores every seam.
+// The fixture's clock: Wednesday 15 July 2026, 10:20:30 UTC, local zone UTC.
+inline int64_t FixtureUtcMs() { return wt::UtcMs(2026, 7, 15, 10, 20, 30); }
+
+// Destroys every window, empties the app and kit state and restores every seam.
 inline void ResetAll() {
   ClearFontCache();
   wt::ResetLayer();
   gApp = AppState{};
+  gRender = RenderState{};
   wt::UseHeadless();
 }
 
-// A fresh app and layer for each case, en_US dates, a fixed fake clock.
+// A fresh app and layer for each case, en_US dates, the fixture's fake clock.
 class AppTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetAll();
     wt::OverrideLocale("en_US");
-    wt::UseFakeClock(wt::UtcMs(2026, 7, 15, 10, 20, 30), "UTC", 1000000);
+    wt::UseFakeClock(FixtureUtcMs(), "UTC", 1000000);
   }
   void TearDown() override {
     wt::StopDrawLog();
@@ -69,6 +80,81 @@ struct Canvas {
   Canvas(const Canvas&) = delete;
   Canvas& operator=(const Canvas&) = delete;
 };
+
+
+// ---- One page, painted alone -----------------------------------------------------
+// The page's painter as the frame calls it, bound to gApp.
+inline void PaintPage(HDC dc, Page page, int W, int H) {
+  AppPages[static_cast<int>(page)].paint(dc, W, H);
+}
+
+struct Painted {
+  std::vector<DrawOp> ops;
+  std::vector<HitRegion> regions;
+};
+
+// The page's content area of W x H painted into a canvas of the client size.
+inline Painted Paint(Page page, int W, int H) {
+  Canvas canvas(W + 272, H + 152);
+  gRender.hitRegions.clear();
+  wt::StartDrawLog();
+  PaintPage(canvas.dc, page, W, H);
+  Painted out{wt::TakeDrawLog(), gRender.hitRegions};
+  wt::StopDrawLog();
+  return out;
+}
+
+inline std::vector<const DrawOp*> Texts(const Painted& p, const std::wstring& text) {
+  std::vector<const DrawOp*> found;
+  for (const DrawOp& op : p.ops) {
+    if (op.kind == DrawKind::Text && op.text == text) found.push_back(&op);
+  }
+  return found;
+}
+
+inline const DrawOp* Text(const Painted& p, const std::wstring& text) {
+  std::vector<const DrawOp*> found = Texts(p, text);
+  return found.empty() ? nullptr : found.front();
+}
+
+// Every text drawn, in drawing order.
+inline std::vector<std::wstring> AllTexts(const Painted& p) {
+  std::vector<std::wstring> texts;
+  for (const DrawOp& op : p.ops) {
+    if (op.kind == DrawKind::Text) texts.push_back(op.text);
+  }
+  return texts;
+}
+
+inline bool SameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// The rounded rectangles drawn exactly over r.
+inline std::vector<const DrawOp*> PanelsAt(const Painted& p, const RECT& r) {
+  std::vector<const DrawOp*> found;
+  for (const DrawOp& op : p.ops) {
+    if (op.kind == DrawKind::RoundRect && SameRect(op.rect, r)) found.push_back(&op);
+  }
+  return found;
+}
+
+inline const HitRegion* Region(const Painted& p, Action action, int32_t argument) {
+  for (const HitRegion& r : p.regions) {
+    if (r.action == static_cast<int32_t>(action) && r.argument == argument) return &r;
+  }
+  return nullptr;
+}
+
+inline bool IsSelectedButton(const Painted& p, const RECT& r) {
+  std::vector<const DrawOp*> panels = PanelsAt(p, r);
+  return !panels.empty() && panels.back()->fill == ColorAccent;
+}
+
+inline std::string Str(const RECT& r) {
+  return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " +
+         std::to_string(r.right) + ", " + std::to_string(r.bottom) + ")";
+}
 
 // ---- Expected draw-log entries --------------------------------------------------
 // Resizes the window's client area, then records one whole repaint of it.
@@ -201,10 +287,6 @@ inline void ExpectOpsAt(const std::vector<wt::DrawOp>& log, size_t from,
 
 inline void Append(std::vector<wt::DrawOp>& to, const std::vector<wt::DrawOp>& more) {
   to.insert(to.end(), more.begin(), more.end());
-}
-
-inline bool SameRect(const RECT& a, const RECT& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
 }  // namespace harness

@@ -5,29 +5,30 @@
 #include <string>
 
 #include "app/app_state.h"
-#include "platform/linux/testing/testing.h"
+#include "support/system_time.h"
+#ifndef _WIN32
+#include "platform/linux/testing/testing.h"  // the fake clock: our Linux layer's seam
+#endif
 
 namespace {
+
+using harness::Time;
 
 class PagesLogic : public ::testing::Test {
  protected:
   void SetUp() override {
-    win32_testing::ResetLayer();
+    ResetLayer();
     gApp = AppState{};
   }
-  void TearDown() override { win32_testing::ResetLayer(); }
+  void TearDown() override { ResetLayer(); }
+  // Built for Windows these tests run on the real system, with nothing to reset.
+  static void ResetLayer() {
+#ifndef _WIN32
+    win32_testing::ResetLayer();
+#endif
+  }
 };
 
-SYSTEMTIME Local(int year, int month, int day, int hour, int minute, int second = 0) {
-  SYSTEMTIME t{};
-  t.wYear = static_cast<WORD>(year);
-  t.wMonth = static_cast<WORD>(month);
-  t.wDay = static_cast<WORD>(day);
-  t.wHour = static_cast<WORD>(hour);
-  t.wMinute = static_cast<WORD>(minute);
-  t.wSecond = static_cast<WORD>(second);
-  return t;
-}
 
 TEST_F(PagesLogic, StopwatchTimeText) {
   struct Case {
@@ -52,15 +53,15 @@ TEST_F(PagesLogic, MinuteKeysAreDistinctPerMinuteAndNeverZero) {
     int64_t key;
   };
   const Case cases[] = {
-      {Local(2026, 3, 5, 13, 5, 0), 2026LL * 100000000 + 64 * 10000 + 1305 + 1},
-      {Local(2026, 3, 5, 13, 5, 59), 2026LL * 100000000 + 64 * 10000 + 1305 + 1},
-      {Local(9999, 12, 31, 23, 59), 9999LL * 100000000 + 365 * 10000 + 2359 + 1},
-      {Local(65535, 12, 31, 23, 59), 65535LL * 100000000 + 365 * 10000 + 2359 + 1},
-      {Local(0, 1, 1, 0, 0), 10001},
+      {Time(2026, 3, 5, 13, 5, 0), 2026LL * 100000000 + 64 * 10000 + 1305 + 1},
+      {Time(2026, 3, 5, 13, 5, 59), 2026LL * 100000000 + 64 * 10000 + 1305 + 1},
+      {Time(9999, 12, 31, 23, 59), 9999LL * 100000000 + 365 * 10000 + 2359 + 1},
+      {Time(65535, 12, 31, 23, 59), 65535LL * 100000000 + 365 * 10000 + 2359 + 1},
+      {Time(0, 1, 1, 0, 0), 10001},
   };
   for (const Case& c : cases) EXPECT_EQ(MinuteKey(c.time), c.key) << c.time.wYear;
-  EXPECT_NE(MinuteKey(Local(2026, 3, 5, 13, 5)), MinuteKey(Local(2026, 3, 6, 13, 5)));
-  EXPECT_NE(MinuteKey(Local(2026, 3, 5, 13, 5)), MinuteKey(Local(2027, 3, 5, 13, 5)));
+  EXPECT_NE(MinuteKey(Time(2026, 3, 5, 13, 5)), MinuteKey(Time(2026, 3, 6, 13, 5)));
+  EXPECT_NE(MinuteKey(Time(2026, 3, 5, 13, 5)), MinuteKey(Time(2027, 3, 5, 13, 5)));
 }
 
 TEST_F(PagesLogic, AlarmEditorStartsAtTheNextHourAndTheCurrentMinute) {
@@ -70,7 +71,7 @@ TEST_F(PagesLogic, AlarmEditorStartsAtTheNextHourAndTheCurrentMinute) {
   };
   const Case cases[] = {{23, 40, 0}, {23, 59, 0}, {0, 0, 1}, {13, 5, 14}};
   for (const Case& c : cases) {
-    InitAlarmEditor(Local(2026, 3, 5, c.hour, c.minute));
+    InitAlarmEditor(gApp.alarms, Time(2026, 3, 5, c.hour, c.minute));
     EXPECT_EQ(gApp.alarms.editorHour, c.wantHour);
     EXPECT_EQ(gApp.alarms.editorMinute, c.minute);
   }
@@ -96,7 +97,7 @@ TEST_F(PagesLogic, MonthStepsCarryYearsClampDaysAndStayInRange) {
   };
   for (const Case& c : cases) {
     gApp.calendar = c.from;
-    ApplyCalendarAction(c.action, 0);
+    ApplyCalendarAction(gApp.calendar, c.action, 0);
     const CalendarState& got = gApp.calendar;
     EXPECT_EQ(got.shownYear, c.want.shownYear) << c.from.shownYear << "-" << c.from.shownMonth;
     EXPECT_EQ(got.shownMonth, c.want.shownMonth) << c.from.shownYear << "-" << c.from.shownMonth;
@@ -112,21 +113,23 @@ TEST_F(PagesLogic, OnlyDaysOfTheShownMonthCanBeSelected) {
   const Case cases[] = {{28, 28}, {1, 1}, {29, 10}, {31, 10}, {0, 10}, {-3, 10}};
   for (const Case& c : cases) {
     gApp.calendar = CalendarState{2026, 2, 10};
-    ApplyCalendarAction(Action::CalendarSelectDay, c.day);
+    ApplyCalendarAction(gApp.calendar, Action::CalendarSelectDay, c.day);
     EXPECT_EQ(gApp.calendar.selectedDay, c.want) << c.day;
   }
 }
 
+#ifndef _WIN32
 TEST_F(PagesLogic, TodayShowsAndSelectsTheLocalDate) {
   win32_testing::UseFakeClock(win32_testing::UtcMs(2026, 7, 31, 23, 30), "Europe/Berlin", 0);
   gApp.calendar = CalendarState{1999, 2, 3};
-  ApplyCalendarAction(Action::CalendarToday, 0);
+  ApplyCalendarAction(gApp.calendar, Action::CalendarToday, 0);
   EXPECT_EQ(gApp.calendar.shownYear, 2026);
   EXPECT_EQ(gApp.calendar.shownMonth, 8);  // already 1 August in Berlin
   EXPECT_EQ(gApp.calendar.selectedDay, 1);
-  InitCalendar(Local(2025, 11, 30, 8, 0));
+  InitCalendar(gApp.calendar, Time(2025, 11, 30, 8, 0));
   EXPECT_EQ(gApp.calendar.shownMonth, 11);
   EXPECT_EQ(gApp.calendar.selectedDay, 30);
 }
+#endif
 
 }  // namespace

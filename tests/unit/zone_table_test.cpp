@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "platform/linux/testing/testing.h"
+#ifndef _WIN32
+#include "platform/linux/testing/testing.h"  // replacement zone lists: our Linux layer's seam
+#endif
 #include "time/zone_table.h"
 
 namespace {
@@ -22,7 +24,9 @@ class ZoneTableTest : public ::testing::Test {
  protected:
   void SetUp() override { gApp.zones = ZoneTable{}; }
   void TearDown() override {
+#ifndef _WIN32
     win32_testing::ClearZoneListOverride();
+#endif
     gApp.zones = ZoneTable{};
   }
 };
@@ -40,13 +44,16 @@ bool IsZero(const DYNAMIC_TIME_ZONE_INFORMATION& info) {
 
 TEST_F(ZoneTableTest, SystemListResolvesAllNineRowsWithWholeRecords) {
   std::vector<DYNAMIC_TIME_ZONE_INFORMATION> listed;
-  DYNAMIC_TIME_ZONE_INFORMATION zone{};
-  while (EnumDynamicTimeZoneInformation(static_cast<DWORD>(listed.size()), &zone) ==
-         ERROR_SUCCESS) {
+  // Zero-filled before every call, as the app does: a system need not write
+  // the unused tail of the name buffers (Wine does not).
+  for (DYNAMIC_TIME_ZONE_INFORMATION zone{};
+       EnumDynamicTimeZoneInformation(static_cast<DWORD>(listed.size()), &zone) ==
+       ERROR_SUCCESS;
+       zone = {}) {
     listed.push_back(zone);
   }
   RecordProperty("zones_listed", static_cast<int>(listed.size()));
-  ResolveZones();
+  ResolveZones(gApp.zones);
   EXPECT_EQ(Availability(), std::vector<bool>(ZoneCount, true));
   for (int row = 0; row < UtcZoneRow; ++row) {
     const auto& entry = gApp.zones.rows[row];
@@ -62,6 +69,7 @@ TEST_F(ZoneTableTest, SystemListResolvesAllNineRowsWithWholeRecords) {
   EXPECT_TRUE(IsZero(gApp.zones.rows[UtcZoneRow].zoneInfo));
 }
 
+#ifndef _WIN32
 TEST_F(ZoneTableTest, ReplacementListsMakeOnlyTheirKeysAvailable) {
   std::vector<std::wstring> withoutSydney(kEightKeys.begin(), kEightKeys.end() - 1);
   std::vector<std::wstring> lowerNewYork = kEightKeys;
@@ -84,7 +92,7 @@ TEST_F(ZoneTableTest, ReplacementListsMakeOnlyTheirKeysAvailable) {
   for (const auto& c : cases) {
     gApp.zones = ZoneTable{};
     win32_testing::OverrideZoneList(c.keys);
-    ResolveZones();
+    ResolveZones(gApp.zones);
     EXPECT_EQ(Availability(), c.available) << c.name;
     for (int row = 0; row < UtcZoneRow; ++row) {
       EXPECT_EQ(IsZero(gApp.zones.rows[row].zoneInfo), !c.available[row]) << c.name << " " << row;
@@ -100,9 +108,10 @@ TEST_F(ZoneTableTest, UtcRowIsNeverCompared) {
   std::wcscpy(sentinel.StandardName, L"sentinel");
   gApp.zones.rows[UtcZoneRow].zoneInfo = sentinel;
   win32_testing::OverrideZoneList({L"", L"UTC"});
-  ResolveZones();
+  ResolveZones(gApp.zones);
   EXPECT_TRUE(gApp.zones.rows[UtcZoneRow].available);
   EXPECT_EQ(std::memcmp(&gApp.zones.rows[UtcZoneRow].zoneInfo, &sentinel, sizeof sentinel), 0);
 }
+#endif
 
 }  // namespace

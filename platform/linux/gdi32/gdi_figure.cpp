@@ -15,6 +15,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cwchar>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/linux/gdi32/gdi_internal.h"
 
@@ -139,16 +141,28 @@ bool Inside(int x, int lo, int hi) { return x >= lo && x < hi; }
 
 // background * (1 - outer) + pen * (outer - inner) + fill * inner, per channel,
 // with the weights in 256ths.
+uint32_t OuterWeight(double outer) { return uint32_t(outer * 256 + 0.5); }
+uint32_t InnerWeight(double inner, uint32_t outer) {
+  return std::min(uint32_t(inner * 256 + 0.5), outer);
+}
+
+}  // namespace
+
+uint32_t BlendWeights(uint32_t background, uint32_t pen, uint32_t fill, uint32_t wo, uint32_t wi) {
+  const uint32_t wb = 256 - wo, wp = wo - wi, wf = wi;
+  // Red and blue side by side, then green: each sum is at most 256 * 255, so
+  // the lanes never carry into each other and no channel passes 255.
+  const uint32_t rb = wb * (background & 0xFF00FF) + wp * (pen & 0xFF00FF) + wf * (fill & 0xFF00FF);
+  const uint32_t g = wb * ((background >> 8) & 0xFF) + wp * ((pen >> 8) & 0xFF) +
+                     wf * ((fill >> 8) & 0xFF);
+  return 0xFF000000u | (((rb + 0x800080) >> 8) & 0xFF00FF) | ((g + 0x80) & 0xFF00);
+}
+
+namespace {
+
 uint32_t Blend(uint32_t background, uint32_t pen, uint32_t fill, double outer, double inner) {
-  uint32_t wo = uint32_t(outer * 256 + 0.5), wi = std::min(uint32_t(inner * 256 + 0.5), wo);
-  uint32_t wb = 256 - wo, wp = wo - wi, wf = wi;
-  uint32_t out = 0xFF000000u;
-  for (int shift = 0; shift < 24; shift += 8) {
-    uint32_t v = wb * ((background >> shift) & 0xFF) + wp * ((pen >> shift) & 0xFF) +
-                 wf * ((fill >> shift) & 0xFF);
-    out |= std::min((v + 128) >> 8, 255u) << shift;
-  }
-  return out;
+  const uint32_t wo = OuterWeight(outer);
+  return BlendWeights(background, pen, fill, wo, InnerWeight(inner, wo));
 }
 
 struct Paint {
@@ -162,10 +176,10 @@ void Fill(uint32_t* row, int from, int to, uint32_t pixel) {
   std::wmemset(reinterpret_cast<wchar_t*>(row + from), wchar_t(pixel), size_t(to - from));
 }
 
-enum class Kind : uint8_t { Keep, Fill, Pen, Blend };
+enum class PieceKind : uint8_t { Keep, Fill, Pen, Blend };
 struct Piece {
   int from, to;
-  Kind kind;
+  PieceKind kind;
 };
 struct Plan {
   Piece pieces[7];
@@ -191,12 +205,12 @@ Plan MakePlan(int clipLo, int clipHi, const RowCover& outer, const RowCover& inn
   for (int i = 0; i + 1 < 8; ++i) {
     int from = cuts[i], to = cuts[i + 1];
     if (from == to) continue;
-    Kind kind = Kind::Blend;
+    PieceKind kind = PieceKind::Blend;
     if (Inside(from, inner.fullLo, inner.fullHi)) {
-      kind = p.fill ? Kind::Fill : Kind::Keep;
+      kind = p.fill ? PieceKind::Fill : PieceKind::Keep;
     } else if (Inside(from, outer.fullLo, outer.fullHi) &&
                !Inside(from, inner.anyLo, inner.anyHi)) {
-      kind = Kind::Pen;
+      kind = PieceKind::Pen;
     }
     plan.pieces[plan.count++] = {from, to, kind};
   }
@@ -207,9 +221,9 @@ void DrawRow(uint32_t* row, const Plan& plan, const RowCover& outer, const RowCo
              const Paint& p) {
   for (int i = 0; i < plan.count; ++i) {
     const Piece& piece = plan.pieces[i];
-    if (piece.kind == Kind::Fill) Fill(row, piece.from, piece.to, p.fillPixel);
-    if (piece.kind == Kind::Pen) Fill(row, piece.from, piece.to, p.penPixel);
-    if (piece.kind != Kind::Blend) continue;
+    if (piece.kind == PieceKind::Fill) Fill(row, piece.from, piece.to, p.fillPixel);
+    if (piece.kind == PieceKind::Pen) Fill(row, piece.from, piece.to, p.penPixel);
+    if (piece.kind != PieceKind::Blend) continue;
     for (int x = piece.from; x < piece.to; ++x) {
       double co = Coverage(outer, x), ci = &inner == &outer ? co : Coverage(inner, x);
       row[x] = Blend(row[x], p.penPixel, p.fill ? p.fillPixel : row[x], co, ci);
@@ -217,13 +231,127 @@ void DrawRow(uint32_t* row, const Plan& plan, const RowCover& outer, const RowCo
   }
 }
 
-// Rows between the corners of both shapes are all alike.
-bool Straight(const Shape& s, int row) {
-  return row >= s.y0 + s.ry && row + 1 <= s.y1 - s.ry;
-}
-
 // Rows and columns that lie in the clip and in the surface.
 RECT Limits(cairo_surface_t* s, RECT clip) { return Intersect(clip, SurfaceBounds(s)); }
+
+// ---- Figure plans ------------------------------------------------------------------
+// The same cards, buttons and discs are drawn every frame. A figure's rows,
+// their pieces and the weights of its edge pixels depend only on its size,
+// corners and pen, so they are worked out once, with the box at the origin,
+// and kept; drawing is then fills and weighted blends.
+struct PlannedPiece {
+  int from, to;            // from the box's left edge
+  PieceKind kind;
+  uint32_t weights;        // Blend: index of the first pixel's outer weight
+};
+
+struct FigurePlan {
+  int top = 0;                         // first row, from the box's top edge
+  std::vector<uint32_t> rowStart;      // row i's pieces: [rowStart[i], rowStart[i + 1])
+  std::vector<PlannedPiece> pieces;
+  std::vector<uint16_t> weights;       // outer and inner weight per blended pixel
+  size_t Bytes() const {
+    return rowStart.size() * sizeof(uint32_t) + pieces.size() * sizeof(PlannedPiece) +
+           weights.size() * sizeof(uint16_t);
+  }
+};
+
+struct FigureKey {
+  int width, height, cornerWidth, cornerHeight, penWidth, unit;
+  bool outlined, filled;
+  bool operator==(const FigureKey&) const = default;
+};
+
+struct FigureKeyHash {
+  size_t operator()(const FigureKey& k) const {
+    size_t h = 1469598103934665603ull;
+    for (int v : {k.width, k.height, k.cornerWidth, k.cornerHeight, k.penWidth, k.unit,
+                  int(k.outlined) * 2 + int(k.filled)}) {
+      h = (h ^ size_t(uint32_t(v))) * 1099511628211ull;
+    }
+    return h;
+  }
+};
+
+// Plans kept at most, in bytes: every page's figures fit many times over.
+constexpr size_t kPlanBudget = size_t{4} << 20;
+
+struct PlanCache {
+  std::unordered_map<FigureKey, FigurePlan, FigureKeyHash> plans;
+  size_t bytes = 0;
+};
+
+PlanCache& Plans() {
+  static PlanCache* cache = new PlanCache;
+  return *cache;
+}
+
+// The figure's outline and inside, with its box at the origin.
+void FigureShapes(const Entry& e, int width, int height, Shape* outer, Shape* inner) {
+  *outer = MakeShape(0, 0, width, height, e.cornerWidth / 2.0, e.cornerHeight / 2.0);
+  *inner = *outer;
+  // Device pixels, unit to a logical one: a 1-pixel pen is unit wide and the
+  // outermost pixels' centres are half a unit in.
+  const int unit = e.unit;
+  if (e.outlined && e.penWidth == unit) {
+    *inner = MakeShape(unit, unit, width - unit, height - unit, outer->rx - unit, outer->ry - unit);
+  } else if (e.outlined) {
+    // A wide pen is centred on the path through the outermost pixels' centres
+    // and has round joins: the band between the path grown and shrunk by half
+    // the pen.
+    const double half = e.penWidth / 2.0, centre = 0.5 * unit;
+    const Shape path = MakeShape(centre, centre, width - centre, height - centre,
+                                 e.cornerWidth / 2.0, e.cornerHeight / 2.0);
+    *outer = MakeShape(path.x0 - half, path.y0 - half, path.x1 + half, path.y1 + half,
+                       path.rx + half, path.ry + half);
+    *inner = MakeShape(path.x0 + half, path.y0 + half, path.x1 - half, path.y1 - half,
+                       path.rx - half, path.ry - half);
+  }
+}
+
+FigurePlan BuildPlan(const Entry& e, int width, int height) {
+  Shape outer, inner;
+  FigureShapes(e, width, height, &outer, &inner);
+  const Paint paint{e.filled, 0, 0};
+  FigurePlan plan;
+  plan.top = int(std::floor(outer.y0));
+  const int bottom = int(std::ceil(outer.y1));
+  constexpr int kWide = 1 << 28;
+  for (int y = plan.top; y < bottom; ++y) {
+    plan.rowStart.push_back(uint32_t(plan.pieces.size()));
+    const RowCover o = Cover(outer, y);
+    const RowCover i = e.outlined ? Cover(inner, y) : o;
+    const Plan row = MakePlan(-kWide, kWide, o, i, paint);
+    for (int k = 0; k < row.count; ++k) {
+      const Piece& piece = row.pieces[k];
+      plan.pieces.push_back({piece.from, piece.to, piece.kind, uint32_t(plan.weights.size())});
+      if (piece.kind != PieceKind::Blend) continue;
+      for (int x = piece.from; x < piece.to; ++x) {
+        const double co = Coverage(o, x), ci = e.outlined ? Coverage(i, x) : co;
+        const uint32_t wo = OuterWeight(co);
+        plan.weights.push_back(uint16_t(wo));
+        plan.weights.push_back(uint16_t(InnerWeight(ci, wo)));
+      }
+    }
+  }
+  plan.rowStart.push_back(uint32_t(plan.pieces.size()));
+  return plan;
+}
+
+const FigurePlan& PlanFor(const Entry& e) {
+  const int width = e.rect.right - e.rect.left, height = e.rect.bottom - e.rect.top;
+  const FigureKey key{width, height, e.cornerWidth, e.cornerHeight, e.penWidth, e.unit,
+                      e.outlined, e.filled};
+  PlanCache& cache = Plans();
+  if (auto found = cache.plans.find(key); found != cache.plans.end()) return found->second;
+  FigurePlan plan = BuildPlan(e, width, height);
+  if (cache.bytes + plan.Bytes() > kPlanBudget) {
+    cache.plans.clear();
+    cache.bytes = 0;
+  }
+  cache.bytes += plan.Bytes();
+  return cache.plans.emplace(key, std::move(plan)).first->second;
+}
 
 }  // namespace
 
@@ -231,60 +359,37 @@ bool RasterFigure(cairo_surface_t* s, RECT clip, const Entry& e) {
   if (!WritablePixels(s)) return false;
   if (!e.outlined && !e.filled) return true;
   const RECT r = e.rect;
-  Shape outer = MakeShape(r.left, r.top, r.right, r.bottom, e.cornerWidth / 2.0,
-                          e.cornerHeight / 2.0);
-  Shape inner = outer;
-  // Device pixels, unit to a logical one: a 1-pixel pen is unit wide and the
-  // outermost pixels' centres are half a unit in.
-  const int unit = e.unit;
-  if (e.outlined && e.penWidth == unit) {
-    inner = MakeShape(r.left + unit, r.top + unit, r.right - unit, r.bottom - unit,
-                      outer.rx - unit, outer.ry - unit);
-  } else if (e.outlined) {
-    // A wide pen is centred on the path through the outermost pixels' centres
-    // and has round joins: the band between the path grown and shrunk by half
-    // the pen.
-    const double half = e.penWidth / 2.0, centre = 0.5 * unit;
-    const Shape path = MakeShape(r.left + centre, r.top + centre, r.right - centre,
-                                 r.bottom - centre, e.cornerWidth / 2.0, e.cornerHeight / 2.0);
-    outer = MakeShape(path.x0 - half, path.y0 - half, path.x1 + half, path.y1 + half,
-                      path.rx + half, path.ry + half);
-    inner = MakeShape(path.x0 + half, path.y0 + half, path.x1 - half, path.y1 - half,
-                      path.rx - half, path.ry - half);
-  }
-  Paint paint{e.filled, PixelOf(e.brushColor), PixelOf(e.penColor)};
+  // A box too big to plan a row at a time is left to cairo.
+  if (int64_t{r.right - r.left} * (r.bottom - r.top) > (int64_t{1} << 26)) return false;
+  const FigurePlan& plan = PlanFor(e);
   const RECT limits = Limits(s, clip);
-  const RECT extent{LONG(std::floor(outer.x0)), LONG(std::floor(outer.y0)), LONG(std::ceil(outer.x1)),
-                    LONG(std::ceil(outer.y1))};
-  int top = std::max(int(extent.top), int(limits.top));
-  int bottom = std::min(int(extent.bottom), int(limits.bottom));
-  if (top >= bottom || extent.right <= limits.left || extent.left >= limits.right) return true;
+  const int rows = int(plan.rowStart.size()) - 1;
+  const int top = std::max(int(r.top) + plan.top, int(limits.top));
+  const int bottom = std::min(int(r.top) + plan.top + rows, int(limits.bottom));
+  if (top >= bottom || limits.left >= limits.right) return true;
+  const uint32_t fill = PixelOf(e.brushColor), pen = PixelOf(e.penColor);
   const PixelRows pixels = OpenPixels(s);
-  RowCover straightOuter{}, straightInner{};
-  Plan straight;
-  bool planned = false;
+  int left = limits.right, right = limits.left;
   for (int y = top; y < bottom; ++y) {
     uint32_t* row = pixels.Row(y);
-    if (Straight(outer, y) && Straight(inner, y)) {
-      if (!planned) {
-        straightOuter = Cover(outer, y), straightInner = Cover(inner, y);
-        straight = MakePlan(limits.left, limits.right, straightOuter, straightInner, paint);
-        planned = true;
+    const int index = y - r.top - plan.top;
+    for (uint32_t k = plan.rowStart[index]; k < plan.rowStart[index + 1]; ++k) {
+      const PlannedPiece& piece = plan.pieces[k];
+      const int from = r.left + piece.from;
+      const int lo = std::max(from, int(limits.left));
+      const int hi = std::min(int(r.left) + piece.to, int(limits.right));
+      if (lo >= hi) continue;
+      left = std::min(left, lo), right = std::max(right, hi);
+      if (piece.kind == PieceKind::Fill) Fill(row, lo, hi, fill);
+      if (piece.kind == PieceKind::Pen) Fill(row, lo, hi, pen);
+      if (piece.kind != PieceKind::Blend) continue;
+      const uint16_t* w = plan.weights.data() + piece.weights + 2 * size_t(lo - from);
+      for (int x = lo; x < hi; ++x, w += 2) {
+        row[x] = BlendWeights(row[x], pen, e.filled ? fill : row[x], w[0], w[1]);
       }
-      DrawRow(row, straight, straightOuter, straightInner, paint);
-      continue;
     }
-    RowCover o = Cover(outer, y);
-    if (!e.outlined) {   // one shape: the fill's own edge
-      DrawRow(row, MakePlan(limits.left, limits.right, o, o, paint), o, o, paint);
-      continue;
-    }
-    RowCover i = Cover(inner, y);
-    DrawRow(row, MakePlan(limits.left, limits.right, o, i, paint), o, i, paint);
   }
-  int left = std::max(int(extent.left), int(limits.left));
-  int right = std::min(int(extent.right), int(limits.right));
-  cairo_surface_mark_dirty_rectangle(s, left, top, right - left, bottom - top);
+  if (left < right) cairo_surface_mark_dirty_rectangle(s, left, top, right - left, bottom - top);
   return true;
 }
 

@@ -202,6 +202,9 @@ bool RasterFigure(cairo_surface_t* s, RECT clip, const Entry& e);
 // Strokes a line of that width from centre to centre, with round or flat ends.
 bool RasterLine(cairo_surface_t* s, RECT clip, double x0, double y0, double x1, double y1,
                 double width, bool round, COLORREF color);
+// background, pen and fill mixed by the outer and inner coverage, in 256ths
+// (0 <= wi <= wo <= 256): background * (256 - wo) + pen * (wo - wi) + fill * wi.
+uint32_t BlendWeights(uint32_t background, uint32_t pen, uint32_t fill, uint32_t wo, uint32_t wi);
 // Draws one entry within clip, exactly as it would be drawn unclipped there.
 void DrawEntry(cairo_surface_t* s, RECT clip, const Entry& e, const WCHAR* text);
 void DrawTextEntry(cairo_surface_t* s, RECT clip, const Entry& e, const WCHAR* text);

@@ -27,6 +27,7 @@
 #include <thread>
 #include <tuple>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/linux/gdi32/gdi_internal.h"
 #include "platform/linux/internal.h"
@@ -470,9 +471,12 @@ struct PlacedInk {
   int64_t x0 = 0, y0 = 0;
   int width = 0, height = 0, stride = 0;
   const unsigned char* data = nullptr;
-  unsigned At(int64_t x, int64_t y) const {
-    x -= x0, y -= y0;
-    return x < 0 || y < 0 || x >= width || y >= height ? 0 : data[y * stride + x];
+  // The mask's row y from x on, span bytes, into out (left as it is outside the mask).
+  void CopyRow(int64_t y, int64_t x, unsigned char* out, size_t span) const {
+    y -= y0;
+    if (y < 0 || y >= height) return;
+    const int64_t from = std::max<int64_t>(x, x0), to = std::min<int64_t>(x + int64_t(span), x0 + width);
+    if (from < to) std::memcpy(out + (from - x), data + y * stride + (from - x0), size_t(to - from));
   }
 };
 
@@ -504,6 +508,7 @@ bool TextInkDiff(const Entry& a, const WCHAR* textA, const Entry& b, const WCHAR
   const RECT area{std::min(a.box.left, b.box.left), std::min(a.box.top, b.box.top),
                   std::max(a.box.right, b.box.right), std::max(a.box.bottom, b.box.bottom)};
   RECT found{area.right, area.bottom, area.left, area.top};
+  std::vector<unsigned char> rowA, rowB;
   const bool aligned = inkA.x0 == inkB.x0 && inkA.width == inkB.width;
   for (LONG y = area.top; y < area.bottom; ++y) {
     const int64_t ya = y - inkA.y0, yb = y - inkB.y0;
@@ -532,18 +537,19 @@ bool TextInkDiff(const Entry& a, const WCHAR* textA, const Entry& b, const WCHAR
       }
       continue;
     }
-    for (LONG x = area.left; x < area.right; ++x) {
-      if (inkA.At(x, y) != inkB.At(x, y)) {
-        left = x;
-        break;
-      }
-    }
-    for (LONG x = area.right - 1; x >= left; --x) {
-      if (inkA.At(x, y) != inkB.At(x, y)) {
-        right = x + 1;
-        break;
-      }
-    }
+    // Placed differently: both rows laid out over the area, then compared alike.
+    const size_t span = size_t(area.right - area.left);
+    rowA.assign(span, 0);
+    rowB.assign(span, 0);
+    inkA.CopyRow(y, area.left, rowA.data(), span);
+    inkB.CopyRow(y, area.left, rowB.data(), span);
+    int lo = 0, hi = int(span);
+    while (lo + 8 <= hi && std::memcmp(rowA.data() + lo, rowB.data() + lo, 8) == 0) lo += 8;
+    while (lo < hi && rowA[lo] == rowB[lo]) ++lo;
+    while (hi - 8 >= lo && std::memcmp(rowA.data() + hi - 8, rowB.data() + hi - 8, 8) == 0) hi -= 8;
+    while (hi > lo && rowA[hi - 1] == rowB[hi - 1]) --hi;
+    left = area.left + lo;
+    right = area.left + hi;
     if (left >= right) continue;
     found = {std::min(found.left, left), std::min(found.top, y), std::max(found.right, right),
              std::max(found.bottom, y + 1)};

@@ -1,5 +1,6 @@
 // Conversions between SYSTEMTIME and the date library's time points, shared
-// by clock.cpp, zones.cpp and locale.cpp, and the fake clock in testing/.
+// by clock.cpp, zones.cpp, zone_rules.cpp and locale.cpp, and the fake clock
+// in testing/.
 // Private to the layer.
 //
 // Implements: building a SYSTEMTIME from a civil time in milliseconds (every

@@ -2,7 +2,7 @@
 //
 // Implements: RegisterClassExW, CreateWindowExW, DestroyWindow, IsWindow,
 // ShowWindow, EnableWindow, IsWindowEnabled, GetClientRect, GetWindowRect,
-// SetWindowPos, PtInRect, LoadCursorW, LoadIconW, GetModuleHandleW,
+// SetWindowPos, PtInRect, LoadCursorW, LoadIconW,
 // GetLastError and SetLastError; the window table the other parts share.
 // Limits: top-level windows only (a parent is validated but not used); no
 // window extra bytes, menus or non-client messages beyond WM_NCCREATE and
@@ -204,18 +204,9 @@ void DestroyAllWindowsAndClasses() {
 
 using namespace w32;
 
-// ---- Errors and modules ------------------------------------------------------------------
+// ---- Errors ------------------------------------------------------------------------
 DWORD GetLastError(void) { return lastError; }
 void SetLastError(DWORD error) { lastError = error; }
-
-HMODULE GetModuleHandleW(LPCWSTR moduleName) {
-  static char module;
-  if (moduleName) {
-    SetLastError(126);   // ERROR_MOD_NOT_FOUND: only the program itself is known
-    return nullptr;
-  }
-  return reinterpret_cast<HMODULE>(&module);
-}
 
 HCURSOR LoadCursorW(HINSTANCE, LPCWSTR name) {
   static char cursor;

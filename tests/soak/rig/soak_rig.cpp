@@ -10,6 +10,7 @@
 
 #include "app/app_state.h"
 #include "platform/linux/testing/testing.h"
+#include "render/kit.h"
 #include "time/calendar_math.h"
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -88,7 +89,7 @@ POINT PointIn(Source& s, const RECT& r) {
 }
 
 const HitRegion* FindRegion(Action action) {
-  for (const HitRegion& r : gApp.hitRegions) {
+  for (const HitRegion& r : gRender.hitRegions) {
     if (r.action == static_cast<int32_t>(action)) return &r;
   }
   return nullptr;
@@ -102,8 +103,8 @@ void SendClickOn(HWND window, const HitRegion& r) {
 // Shows a page and paints it, so its regions are the current ones.
 void ShowPage(Env& e, Page page) {
   const size_t index = static_cast<size_t>(page);
-  if (gApp.hitRegions.size() <= index) return;
-  SendClickOn(e.window, gApp.hitRegions[index]);
+  if (gRender.hitRegions.size() <= index) return;
+  SendClickOn(e.window, gRender.hitRegions[index]);
   wt::RunUntilIdle();
 }
 
@@ -116,15 +117,16 @@ void ClampClock() { wt::SetFakeUtc(std::clamp(wt::FakeUtc(), MinUtc, MaxUtc)); }
 
 // ---- Events ------------------------------------------------------------------------
 void ClickRegion(Env& e) {
-  if (gApp.hitRegions.empty()) return;
-  const HitRegion& r = gApp.hitRegions[e.src.Pick(static_cast<uint32_t>(gApp.hitRegions.size()))];
+  if (gRender.hitRegions.empty()) return;
+  const HitRegionList& regions = gRender.hitRegions;
+  const HitRegion& r = regions[e.src.Pick(static_cast<uint32_t>(regions.size()))];
   const POINT p = PointIn(e.src, r.rect);
   Click(e, p.x, p.y);
 }
 
 void ClickNavigation(Env& e) {
-  if (gApp.hitRegions.size() < 6) return;
-  const POINT p = PointIn(e.src, gApp.hitRegions[e.src.Pick(6)].rect);
+  if (gRender.hitRegions.size() < 6) return;
+  const POINT p = PointIn(e.src, gRender.hitRegions[e.src.Pick(6)].rect);
   Click(e, p.x, p.y);
 }
 
@@ -324,6 +326,7 @@ Rig::Rig(int scale) {
   wt::UseHeadless();
   wt::SetHeadlessScale(scale);
   gApp = AppState{};
+  gRender = RenderState{};
   wt::UseFakeClock(wt::UtcMs(2026, 3, 5, 13, 5, 10), "Europe/Berlin", 1000000);
   wt::OverrideLocale("en_US");
   wt::SetMessageBoxPolicy(0);
@@ -346,6 +349,7 @@ Rig::~Rig() {
   if (IsWindow(window_)) DestroyWindow(window_);
   wt::ResetLayer();
   gApp = AppState{};
+  gRender = RenderState{};
 }
 
 const char* Rig::Step(Source& source) {
@@ -392,7 +396,7 @@ std::vector<std::string> Rig::Check() {
       break;
     }
   }
-  const auto& regions = gApp.hitRegions;
+  const auto& regions = gRender.hitRegions;
   bool navigationFirst = regions.size() >= 6;
   for (size_t i = 0; navigationFirst && i < 6; ++i) {
     navigationFirst = regions[i].action == static_cast<int32_t>(Action::SelectPage) &&
@@ -404,7 +408,7 @@ std::vector<std::string> Rig::Check() {
     stats_.paints += static_cast<uint64_t>(paints - lastPaints_);
     lastPaints_ = paints;
     const int live = wt::LiveGdiObjects();
-    if (live != static_cast<int>(gApp.fonts.size())) {
+    if (live != static_cast<int>(gRender.fonts.size())) {
       broken.push_back(Line("live GDI objects after a paint differ from the cached fonts", live));
     }
   }

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/actions.h"
 #include "platform/win32.h"
+#include "render/page_action.h"
 
 struct HitRegion {
   RECT rect;         // client pixels; left and top inside, right and bottom outside

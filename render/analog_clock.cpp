@@ -1,4 +1,4 @@
-#include "time/analog_clock.h"
+#include "render/analog_clock.h"
 
 #include <cmath>
 
