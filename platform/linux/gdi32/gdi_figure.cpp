@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <cwchar>
 #include <unordered_map>
 #include <vector>
@@ -160,10 +161,6 @@ uint32_t BlendWeights(uint32_t background, uint32_t pen, uint32_t fill, uint32_t
 
 namespace {
 
-uint32_t Blend(uint32_t background, uint32_t pen, uint32_t fill, double outer, double inner) {
-  const uint32_t wo = OuterWeight(outer);
-  return BlendWeights(background, pen, fill, wo, InnerWeight(inner, wo));
-}
 
 struct Paint {
   bool fill;               // false: the inside keeps what was there
@@ -217,19 +214,6 @@ Plan MakePlan(int clipLo, int clipHi, const RowCover& outer, const RowCover& inn
   return plan;
 }
 
-void DrawRow(uint32_t* row, const Plan& plan, const RowCover& outer, const RowCover& inner,
-             const Paint& p) {
-  for (int i = 0; i < plan.count; ++i) {
-    const Piece& piece = plan.pieces[i];
-    if (piece.kind == PieceKind::Fill) Fill(row, piece.from, piece.to, p.fillPixel);
-    if (piece.kind == PieceKind::Pen) Fill(row, piece.from, piece.to, p.penPixel);
-    if (piece.kind != PieceKind::Blend) continue;
-    for (int x = piece.from; x < piece.to; ++x) {
-      double co = Coverage(outer, x), ci = &inner == &outer ? co : Coverage(inner, x);
-      row[x] = Blend(row[x], p.penPixel, p.fill ? p.fillPixel : row[x], co, ci);
-    }
-  }
-}
 
 // Rows and columns that lie in the clip and in the surface.
 RECT Limits(cairo_surface_t* s, RECT clip) { return Intersect(clip, SurfaceBounds(s)); }
@@ -255,6 +239,26 @@ struct FigurePlan {
            weights.size() * sizeof(uint16_t);
   }
 };
+
+// Appends one row's pieces and blend weights to a plan.
+void AddRow(FigurePlan& plan, const RowCover& outer, const RowCover& inner, bool same,
+            const Paint& paint) {
+  constexpr int kWide = 1 << 28;
+  plan.rowStart.push_back(uint32_t(plan.pieces.size()));
+  if (outer.anyLo >= outer.anyHi) return;
+  const Plan row = MakePlan(-kWide, kWide, outer, inner, paint);
+  for (int k = 0; k < row.count; ++k) {
+    const Piece& piece = row.pieces[k];
+    plan.pieces.push_back({piece.from, piece.to, piece.kind, uint32_t(plan.weights.size())});
+    if (piece.kind != PieceKind::Blend) continue;
+    for (int x = piece.from; x < piece.to; ++x) {
+      const double co = Coverage(outer, x), ci = same ? co : Coverage(inner, x);
+      const uint32_t wo = OuterWeight(co);
+      plan.weights.push_back(uint16_t(wo));
+      plan.weights.push_back(uint16_t(InnerWeight(ci, wo)));
+    }
+  }
+}
 
 struct FigureKey {
   int width, height, cornerWidth, cornerHeight, penWidth, unit;
@@ -316,23 +320,9 @@ FigurePlan BuildPlan(const Entry& e, int width, int height) {
   FigurePlan plan;
   plan.top = int(std::floor(outer.y0));
   const int bottom = int(std::ceil(outer.y1));
-  constexpr int kWide = 1 << 28;
   for (int y = plan.top; y < bottom; ++y) {
-    plan.rowStart.push_back(uint32_t(plan.pieces.size()));
     const RowCover o = Cover(outer, y);
-    const RowCover i = e.outlined ? Cover(inner, y) : o;
-    const Plan row = MakePlan(-kWide, kWide, o, i, paint);
-    for (int k = 0; k < row.count; ++k) {
-      const Piece& piece = row.pieces[k];
-      plan.pieces.push_back({piece.from, piece.to, piece.kind, uint32_t(plan.weights.size())});
-      if (piece.kind != PieceKind::Blend) continue;
-      for (int x = piece.from; x < piece.to; ++x) {
-        const double co = Coverage(o, x), ci = e.outlined ? Coverage(i, x) : co;
-        const uint32_t wo = OuterWeight(co);
-        plan.weights.push_back(uint16_t(wo));
-        plan.weights.push_back(uint16_t(InnerWeight(ci, wo)));
-      }
-    }
+    AddRow(plan, o, e.outlined ? Cover(inner, y) : o, !e.outlined, paint);
   }
   plan.rowStart.push_back(uint32_t(plan.pieces.size()));
   return plan;
@@ -353,6 +343,86 @@ const FigurePlan& PlanFor(const Entry& e) {
   return cache.plans.emplace(key, std::move(plan)).first->second;
 }
 
+// Draws a kept plan with its origin at (originX, originY), within limits.
+void DrawPlan(cairo_surface_t* s, RECT limits, const FigurePlan& plan, int originX, int originY,
+              bool filled, uint32_t fill, uint32_t pen) {
+  const int rows = int(plan.rowStart.size()) - 1;
+  const int top = std::max(originY + plan.top, int(limits.top));
+  const int bottom = std::min(originY + plan.top + rows, int(limits.bottom));
+  if (top >= bottom || limits.left >= limits.right) return;
+  const PixelRows pixels = OpenPixels(s);
+  int left = limits.right, right = limits.left;
+  for (int y = top; y < bottom; ++y) {
+    uint32_t* row = pixels.Row(y);
+    const int index = y - originY - plan.top;
+    for (uint32_t k = plan.rowStart[index]; k < plan.rowStart[index + 1]; ++k) {
+      const PlannedPiece& piece = plan.pieces[k];
+      const int from = originX + piece.from;
+      const int lo = std::max(from, int(limits.left));
+      const int hi = std::min(originX + piece.to, int(limits.right));
+      if (lo >= hi) continue;
+      left = std::min(left, lo), right = std::max(right, hi);
+      if (piece.kind == PieceKind::Fill) Fill(row, lo, hi, fill);
+      if (piece.kind == PieceKind::Pen) Fill(row, lo, hi, pen);
+      if (piece.kind != PieceKind::Blend) continue;
+      const uint16_t* w = plan.weights.data() + piece.weights + 2 * size_t(lo - from);
+      for (int x = lo; x < hi; ++x, w += 2) {
+        row[x] = BlendWeights(row[x], pen, filled ? fill : row[x], w[0], w[1]);
+      }
+    }
+  }
+  if (left < right) cairo_surface_mark_dirty_rectangle(s, left, top, right - left, bottom - top);
+}
+
+// ---- Line plans: a line's rows, kept like a figure's ------------------------------------
+struct LineKey {
+  double x0, y0, x1, y1, width;   // from the plan's origin
+  bool round;
+  bool operator==(const LineKey&) const = default;
+};
+
+struct LineKeyHash {
+  size_t operator()(const LineKey& k) const {
+    size_t h = 1469598103934665603ull;
+    for (double v : {k.x0, k.y0, k.x1, k.y1, k.width, k.round ? 1.0 : 0.0}) {
+      uint64_t bits;
+      std::memcpy(&bits, &v, sizeof bits);
+      h = (h ^ size_t(bits)) * 1099511628211ull;
+    }
+    return h;
+  }
+};
+
+struct LineCache {
+  std::unordered_map<LineKey, FigurePlan, LineKeyHash> plans;
+  size_t bytes = 0;
+};
+
+LineCache& Lines() {
+  static LineCache* cache = new LineCache;
+  return *cache;
+}
+
+FigurePlan BuildLinePlan(const LineKey& k) {
+  const Stroke stroke = MakeStroke(k.x0, k.y0, k.x1, k.y1, k.width / 2, k.round);
+  RowCover none;
+  std::fill(none.a, none.a + kSubRows, 1.0);
+  std::fill(none.b, none.b + kSubRows, 0.0);
+  none.anyLo = none.anyHi = none.fullLo = none.fullHi = 0;
+  const Paint paint{false, 0, 0};
+  FigurePlan plan;
+  plan.top = int(std::floor(std::min(k.y0, k.y1) - stroke.half));
+  const int bottom = int(std::ceil(std::max(k.y0, k.y1) + stroke.half));
+  for (int y = plan.top; y < bottom; ++y) {
+    RowCover c;
+    for (int i = 0; i < kSubRows; ++i) StrokeSpan(stroke, y + (i + 0.5) / kSubRows, &c.a[i], &c.b[i]);
+    Summarise(c);
+    AddRow(plan, c, none, false, paint);
+  }
+  plan.rowStart.push_back(uint32_t(plan.pieces.size()));
+  return plan;
+}
+
 }  // namespace
 
 bool RasterFigure(cairo_surface_t* s, RECT clip, const Entry& e) {
@@ -361,64 +431,31 @@ bool RasterFigure(cairo_surface_t* s, RECT clip, const Entry& e) {
   const RECT r = e.rect;
   // A box too big to plan a row at a time is left to cairo.
   if (int64_t{r.right - r.left} * (r.bottom - r.top) > (int64_t{1} << 26)) return false;
-  const FigurePlan& plan = PlanFor(e);
-  const RECT limits = Limits(s, clip);
-  const int rows = int(plan.rowStart.size()) - 1;
-  const int top = std::max(int(r.top) + plan.top, int(limits.top));
-  const int bottom = std::min(int(r.top) + plan.top + rows, int(limits.bottom));
-  if (top >= bottom || limits.left >= limits.right) return true;
-  const uint32_t fill = PixelOf(e.brushColor), pen = PixelOf(e.penColor);
-  const PixelRows pixels = OpenPixels(s);
-  int left = limits.right, right = limits.left;
-  for (int y = top; y < bottom; ++y) {
-    uint32_t* row = pixels.Row(y);
-    const int index = y - r.top - plan.top;
-    for (uint32_t k = plan.rowStart[index]; k < plan.rowStart[index + 1]; ++k) {
-      const PlannedPiece& piece = plan.pieces[k];
-      const int from = r.left + piece.from;
-      const int lo = std::max(from, int(limits.left));
-      const int hi = std::min(int(r.left) + piece.to, int(limits.right));
-      if (lo >= hi) continue;
-      left = std::min(left, lo), right = std::max(right, hi);
-      if (piece.kind == PieceKind::Fill) Fill(row, lo, hi, fill);
-      if (piece.kind == PieceKind::Pen) Fill(row, lo, hi, pen);
-      if (piece.kind != PieceKind::Blend) continue;
-      const uint16_t* w = plan.weights.data() + piece.weights + 2 * size_t(lo - from);
-      for (int x = lo; x < hi; ++x, w += 2) {
-        row[x] = BlendWeights(row[x], pen, e.filled ? fill : row[x], w[0], w[1]);
-      }
-    }
-  }
-  if (left < right) cairo_surface_mark_dirty_rectangle(s, left, top, right - left, bottom - top);
+  DrawPlan(s, Limits(s, clip), PlanFor(e), r.left, r.top, e.filled, PixelOf(e.brushColor),
+           PixelOf(e.penColor));
   return true;
 }
 
 bool RasterLine(cairo_surface_t* s, RECT clip, double x0, double y0, double x1, double y1,
                 double width, bool round, COLORREF color) {
   if (!WritablePixels(s)) return false;
-  Stroke stroke = MakeStroke(x0, y0, x1, y1, width / 2, round);
-  const RECT limits = Limits(s, clip);
-  int top = int(std::max(std::floor(std::min(y0, y1) - stroke.half), double(limits.top)));
-  int bottom = int(std::min(std::ceil(std::max(y0, y1) + stroke.half), double(limits.bottom)));
-  if (top >= bottom || limits.left >= limits.right) return true;
-  const PixelRows pixels = OpenPixels(s);
-  Paint paint{false, 0, PixelOf(color)};
-  RowCover none;
-  std::fill(none.a, none.a + kSubRows, 1.0);
-  std::fill(none.b, none.b + kSubRows, 0.0);
-  none.anyLo = none.anyHi = none.fullLo = none.fullHi = 0;
-  int left = limits.right, right = limits.left;
-  for (int y = top; y < bottom; ++y) {
-    RowCover c;
-    for (int i = 0; i < kSubRows; ++i) StrokeSpan(stroke, y + (i + 0.5) / kSubRows, &c.a[i], &c.b[i]);
-    Summarise(c);
-    if (c.anyLo >= c.anyHi) continue;
-    left = std::min(left, std::max(c.anyLo, int(limits.left)));
-    right = std::max(right, std::min(c.anyHi, int(limits.right)));
-    uint32_t* row = pixels.Row(y);
-    DrawRow(row, MakePlan(limits.left, limits.right, c, none, paint), c, none, paint);
+  // The plan's origin: whole pixels, so the line's rows are its own wherever it is.
+  const double half = width / 2;
+  const double ox = std::floor(std::min(x0, x1) - half), oy = std::floor(std::min(y0, y1) - half);
+  if (std::abs(ox) > (1 << 24) || std::abs(oy) > (1 << 24)) return false;
+  const LineKey key{x0 - ox, y0 - oy, x1 - ox, y1 - oy, width, round};
+  LineCache& cache = Lines();
+  auto found = cache.plans.find(key);
+  if (found == cache.plans.end()) {
+    FigurePlan plan = BuildLinePlan(key);
+    if (cache.bytes + plan.Bytes() > kPlanBudget) {
+      cache.plans.clear();
+      cache.bytes = 0;
+    }
+    cache.bytes += plan.Bytes();
+    found = cache.plans.emplace(key, std::move(plan)).first;
   }
-  if (left < right) cairo_surface_mark_dirty_rectangle(s, left, top, right - left, bottom - top);
+  DrawPlan(s, Limits(s, clip), found->second, int(ox), int(oy), false, 0, PixelOf(color));
   return true;
 }
 
