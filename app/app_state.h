@@ -18,7 +18,8 @@ struct AppState {
   bool use24Hour = false;              // clock format; starts 12-hour
   bool alwaysOnTop = false;            // topmost band; starts off
   HWND mainWindow = nullptr;           // set at WM_CREATE
-  uint16_t lastPaintedSecond = 0xFFFF; // second of the last tick-driven repaint; matches none at start
+  uint16_t lastPaintedSecond =
+      0xFFFF;  // second of the last tick-driven repaint; matches none at start
 
   // ---- Pages ----
   ZoneTable zones;

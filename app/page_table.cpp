@@ -36,8 +36,8 @@ void ApplyCalendar(Action action, int32_t argument) {
 const PageTable AppPages = {
     {L"DASHBOARD", L"Your time, beautifully presented", PaintDashboardPage, Action::SelectPage,
      Action::SelectPage, nullptr},
-    {L"WORLD CLOCKS", L"Nine cities. One moment in time", PaintWorldClocksPage,
-     Action::SelectPage, Action::SelectPage, nullptr},
+    {L"WORLD CLOCKS", L"Nine cities. One moment in time", PaintWorldClocksPage, Action::SelectPage,
+     Action::SelectPage, nullptr},
     {L"STOPWATCH", L"Precision timing with lap history", PaintStopwatchPage,
      Action::StopwatchStartPause, Action::StopwatchReset, ApplyStopwatch},
     {L"COUNTDOWN", L"Focus sessions and countdowns", PaintCountdownPage, Action::CountdownPreset,

@@ -65,7 +65,7 @@ void BM_ComposeFrame(benchmark::State& state) {
   HBITMAP bitmap = CreateCompatibleBitmap(memory, Width, Height);
   HGDIOBJ old = SelectObject(memory, bitmap);
   int frame = 0;
-  Compose(memory, frame++, parts);   // the first frame rasterises the glyphs
+  Compose(memory, frame++, parts);  // the first frame rasterises the glyphs
   for (auto _ : state) Compose(memory, frame++, parts);
   SelectObject(memory, old);
   DeleteObject(bitmap);
@@ -110,7 +110,10 @@ void BM_PaintAndPresentFrame(benchmark::State& state) {
   cairo_surface_destroy(window);
   ClearFontCache();
 }
-BENCHMARK(BM_PaintAndPresentFrame)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly();
+BENCHMARK(BM_PaintAndPresentFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly();
 
 void BM_PresentOnly(benchmark::State& state) {
   cairo_surface_t* window = cairo_image_surface_create(CAIRO_FORMAT_RGB24, Width, Height);

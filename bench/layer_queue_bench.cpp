@@ -8,7 +8,7 @@
 
 namespace {
 
-bool paintOnTick = false;   // the tick invalidates, as a running stopwatch does
+bool paintOnTick = false;  // the tick invalidates, as a running stopwatch does
 
 void PaintCopy(HWND window) {
   PAINTSTRUCT ps;

@@ -64,7 +64,7 @@ void BM_PaintFrame(benchmark::State& state) {
   SetUpPage(static_cast<Page>(state.range(0)));
   {
     Canvas canvas;
-    PaintAppFrame(canvas.dc, ClientWidth, ClientHeight);   // the first frame shapes every glyph
+    PaintAppFrame(canvas.dc, ClientWidth, ClientHeight);  // the first frame shapes every glyph
     for (auto _ : state) {
       PaintAppFrame(canvas.dc, ClientWidth, ClientHeight);
       wt::AdvanceFakeTime(50);
@@ -72,10 +72,7 @@ void BM_PaintFrame(benchmark::State& state) {
   }
   ClearFontCache();
 }
-BENCHMARK(BM_PaintFrame)
-    ->ArgName("page")
-    ->DenseRange(0, 5)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintFrame)->ArgName("page")->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 
 HWND OpenWindow() {
   HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -96,7 +93,7 @@ void BM_FullPaint(benchmark::State& state) {
   cairo_surface_t* window =
       cairo_image_surface_create(CAIRO_FORMAT_RGB24, ClientWidth * scale, ClientHeight * scale);
   HDC target = w32::CreateSurfaceDc(window, nullptr, scale);
-  for (int warm = 0; warm < 2; ++warm) {   // the first frames shape every glyph
+  for (int warm = 0; warm < 2; ++warm) {  // the first frames shape every glyph
     Canvas canvas;
     PaintAppFrame(canvas.dc, ClientWidth, ClientHeight);
     BitBlt(target, 0, 0, ClientWidth, ClientHeight, canvas.dc, 0, 0, SRCCOPY);

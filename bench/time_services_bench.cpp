@@ -88,7 +88,7 @@ BENCHMARK(BM_FakeLocalTime);
 void BM_BuildZoneList(benchmark::State& state) {
   DYNAMIC_TIME_ZONE_INFORMATION zone{};
   for (auto _ : state) {
-    win32_testing::ClearZoneListOverride();   // forgets the built list
+    win32_testing::ClearZoneListOverride();  // forgets the built list
     benchmark::DoNotOptimize(EnumDynamicTimeZoneInformation(0, &zone));
   }
 }

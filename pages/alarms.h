@@ -15,10 +15,10 @@ struct AlarmEntry {
 };
 
 struct AlarmState {
-  int32_t editorHour = 0;           // set at window creation to the next hour
-  int32_t editorMinute = 0;         // set at window creation to the current minute
-  std::vector<AlarmEntry> alarms;   // in the order added
-  int32_t scrollOffset = 0;         // index shown in the first row; clamped by the painter
+  int32_t editorHour = 0;          // set at window creation to the next hour
+  int32_t editorMinute = 0;        // set at window creation to the current minute
+  std::vector<AlarmEntry> alarms;  // in the order added
+  int32_t scrollOffset = 0;        // index shown in the first row; clamped by the painter
 };
 
 int64_t MinuteKey(const SYSTEMTIME& time);

@@ -7,9 +7,9 @@
 #include "render/page_action.h"
 
 struct CalendarState {
-  int32_t shownYear = 0;     // year of the month shown; today's at window creation
-  int32_t shownMonth = 1;    // 1 to 12
-  int32_t selectedDay = 1;   // 1 to DaysInMonth(shownYear, shownMonth)
+  int32_t shownYear = 0;    // year of the month shown; today's at window creation
+  int32_t shownMonth = 1;   // 1 to 12
+  int32_t selectedDay = 1;  // 1 to DaysInMonth(shownYear, shownMonth)
 };
 
 // Start values from the local time at window creation.

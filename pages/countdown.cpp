@@ -114,8 +114,8 @@ void CheckCountdown(CountdownState& cd, HWND owner) {
   cd.remainingMs = 0;
   InvalidateRect(owner, nullptr, FALSE);
   MessageBeep(MB_ICONINFORMATION);
-  MessageBoxW(owner, L"Your countdown has finished.",
-              L"MarbelquistClock - Timer Complete", MB_OK | MB_ICONINFORMATION);
+  MessageBoxW(owner, L"Your countdown has finished.", L"MarbelquistClock - Timer Complete",
+              MB_OK | MB_ICONINFORMATION);
 }
 
 void PaintCountdown(HDC dc, int W, int H, const CountdownState& cd) {

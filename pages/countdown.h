@@ -5,10 +5,10 @@
 #include "render/page_action.h"
 
 struct CountdownState {
-  bool running = false;             // counting now
-  ULONGLONG remainingMs = 300000;   // paused: time left; running: time left at startTick
-  ULONGLONG durationMs = 300000;    // what RESET restores and START reloads after the end
-  ULONGLONG startTick = 0;          // tick at the last start or resume; meaningful while running
+  bool running = false;            // counting now
+  ULONGLONG remainingMs = 300000;  // paused: time left; running: time left at startTick
+  ULONGLONG durationMs = 300000;   // what RESET restores and START reloads after the end
+  ULONGLONG startTick = 0;         // tick at the last start or resume; meaningful while running
 };
 
 // Effects of Action::CountdownPreset to Action::CountdownReset.

@@ -19,8 +19,8 @@ struct DashboardLayout {
   int32_t cardTop;      // top of the three lower cards
   int32_t cardWidth;
   int32_t cardBottom;
-  int32_t utcSize;      // pixel size of the UTC time
-  int32_t toolWidth;    // width of STOPWATCH and of TIMER
+  int32_t utcSize;    // pixel size of the UTC time
+  int32_t toolWidth;  // width of STOPWATCH and of TIMER
   int32_t dayOfYear;
   int32_t daysInYear;
 };
@@ -44,8 +44,8 @@ DashboardLayout ComputeLayout(int32_t W, int32_t H, const SYSTEMTIME& local) {
 void PaintMainCard(HDC dc, int32_t W, const DashboardLayout& l, const SYSTEMTIME& local,
                    bool use24Hour, bool alwaysOnTop) {
   FillRoundPanel(dc, {245, 125, W + 245, l.mainHeight + 125}, ColorCard, ColorBorder, 20);
-  DrawLabel(dc, L"PRECISION LOCAL CLOCK", {273, 146, W + 223, 172}, 13, 700,
-            ColorAccentBright, TextLeft);
+  DrawLabel(dc, L"PRECISION LOCAL CLOCK", {273, 146, W + 223, 172}, 13, 700, ColorAccentBright,
+            TextLeft);
   DrawAnalogClock(dc, l.clockRadius + 285, l.clockRadius + 180, l.clockRadius, local);
 
   WCHAR digits[64] = {};
@@ -67,8 +67,8 @@ void PaintMainCard(HDC dc, int32_t W, const DashboardLayout& l, const SYSTEMTIME
 
   int32_t top = l.mainHeight + 63;
   int32_t bottom = l.mainHeight + 102;
-  DrawButton(dc, {l.textLeft, top, l.textLeft + 154, bottom},
-             use24Hour ? L"24-HOUR" : L"12-HOUR", Action::ToggleClockFormat, 0, true);
+  DrawButton(dc, {l.textLeft, top, l.textLeft + 154, bottom}, use24Hour ? L"24-HOUR" : L"12-HOUR",
+             Action::ToggleClockFormat, 0, true);
   DrawButton(dc, {l.textLeft + 166, top, l.textLeft + 346, bottom}, L"ALWAYS ON TOP",
              Action::ToggleAlwaysOnTop, 0, alwaysOnTop);
 }
@@ -76,8 +76,8 @@ void PaintMainCard(HDC dc, int32_t W, const DashboardLayout& l, const SYSTEMTIME
 void PaintLowerCards(HDC dc, const DashboardLayout& l) {
   for (int32_t i = 0; i < 3; ++i) {
     int32_t left = 245 + i * (l.cardWidth + 16);
-    FillRoundPanel(dc, {left, l.cardTop, left + l.cardWidth, l.cardBottom}, ColorCard,
-                   ColorBorder, 18);
+    FillRoundPanel(dc, {left, l.cardTop, left + l.cardWidth, l.cardBottom}, ColorCard, ColorBorder,
+                   18);
   }
 }
 
@@ -86,8 +86,8 @@ void PaintUtcCard(HDC dc, const DashboardLayout& l) {
   GetSystemTime(&utc);
   int32_t top = l.cardTop;
   int32_t w = l.cardWidth;
-  DrawLabel(dc, L"UNIVERSAL TIME", {265, top + 17, w + 230, top + 43}, 13, 700,
-            ColorAccentBright, TextLeft);
+  DrawLabel(dc, L"UNIVERSAL TIME", {265, top + 17, w + 230, top + 43}, 13, 700, ColorAccentBright,
+            TextLeft);
   WCHAR text[64] = {};
   FormatText(text, L"%02u:%02u:%02u", utc.wHour, utc.wMinute, utc.wSecond);
   DrawLabel(dc, text, {264, top + 55, w + 230, top + 110}, l.utcSize, 700, ColorTextPrimary,
@@ -116,8 +116,8 @@ void PaintToolsCard(HDC dc, const DashboardLayout& l) {
   int32_t left = 2 * l.cardWidth + 295;
   DrawLabel(dc, L"TIME TOOLS", {2 * l.cardWidth + 297, top + 17, 3 * l.cardWidth + 262, top + 43},
             13, 700, ColorAccentBright, TextLeft);
-  DrawButton(dc, {left, top + 57, left + l.toolWidth, top + 101}, L"STOPWATCH",
-             Action::SelectPage, static_cast<int32_t>(Page::Stopwatch), false);
+  DrawButton(dc, {left, top + 57, left + l.toolWidth, top + 101}, L"STOPWATCH", Action::SelectPage,
+             static_cast<int32_t>(Page::Stopwatch), false);
   DrawButton(dc, {left + 10 + l.toolWidth, top + 57, left + 10 + 2 * l.toolWidth, top + 101},
              L"TIMER", Action::SelectPage, static_cast<int32_t>(Page::Countdown), false);
   DrawButton(dc, {left, top + 112, 3 * l.cardWidth + 259, top + 151}, L"OPEN WORLD CLOCKS",

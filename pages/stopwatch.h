@@ -8,10 +8,10 @@
 #include "render/page_action.h"
 
 struct StopwatchState {
-  bool running = false;             // counting now
-  ULONGLONG startTick = 0;          // tick at the last start or resume; meaningful while running
-  ULONGLONG accumulatedMs = 0;      // finished running spans since the last reset
-  std::vector<ULONGLONG> laps;      // total elapsed at each LAP, in order recorded
+  bool running = false;         // counting now
+  ULONGLONG startTick = 0;      // tick at the last start or resume; meaningful while running
+  ULONGLONG accumulatedMs = 0;  // finished running spans since the last reset
+  std::vector<ULONGLONG> laps;  // total elapsed at each LAP, in order recorded
 };
 
 // Effects of Action::StopwatchStartPause, StopwatchLap and StopwatchReset.

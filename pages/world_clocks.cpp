@@ -30,8 +30,9 @@ void PaintZoneTime(HDC dc, const RECT& card, SYSTEMTIME zone, int32_t timeSize, 
   WCHAR line[110] = {};
   FormatText(line, L"%ls  %ls", shortDate, DayHalf(zone.wHour, use24Hour));
   int32_t height = card.bottom - card.top;
-  DrawLabel(dc, line, {card.left + 19, card.top + height - 51, card.right - 15,
-                       card.top + height - 21}, 15, 400, ColorTextMuted, TextLeft);
+  DrawLabel(dc, line,
+            {card.left + 19, card.top + height - 51, card.right - 15, card.top + height - 21}, 15,
+            400, ColorTextMuted, TextLeft);
 }
 
 void PaintCard(HDC dc, const RECT& card, const ZoneTable& zones, int32_t row, int32_t timeSize,
@@ -40,8 +41,8 @@ void PaintCard(HDC dc, const RECT& card, const ZoneTable& zones, int32_t row, in
   FillRoundPanel(dc, card, ColorCard, ColorBorder, 18);
   DrawLabel(dc, entry.city, {card.left + 19, card.top + 15, card.right - 15, card.top + 41}, 13,
             700, ColorAccentBright, TextLeft);
-  DrawLabel(dc, entry.country, {card.left + 19, card.top + 38, card.right - 15, card.top + 63},
-            12, 400, ColorTextMuted, TextLeft);
+  DrawLabel(dc, entry.country, {card.left + 19, card.top + 38, card.right - 15, card.top + 63}, 12,
+            400, ColorTextMuted, TextLeft);
   if (entry.available) {
     PaintZoneTime(dc, card, ZoneTime(zones, row), timeSize, use24Hour);
   } else {

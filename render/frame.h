@@ -20,9 +20,9 @@ struct PageEntry {
   const WCHAR* title;     // header, and the navigation entry's label
   const WCHAR* subtitle;  // under the header
   PagePainter paint;
-  Action firstAction;     // the page's codes are firstAction to lastAction
+  Action firstAction;  // the page's codes are firstAction to lastAction
   Action lastAction;
-  PageEffect apply;       // null for a page with no actions of its own
+  PageEffect apply;  // null for a page with no actions of its own
 };
 
 // The six pages in Page order.

@@ -3,7 +3,6 @@
 #include <cstdarg>
 #include <cwchar>
 
-
 namespace {
 
 // Brushes and pens made by the kit and not yet deleted; zero between calls.
@@ -36,9 +35,9 @@ HFONT GetFont(int32_t size, int32_t weight) {
   for (const FontCacheEntry& entry : gRender.fonts) {
     if (entry.size == size && entry.weight == weight) return entry.font;
   }
-  HFONT font = CreateFontW(-size, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                           DEFAULT_PITCH | FF_SWISS, L"Segoe UI");
+  HFONT font =
+      CreateFontW(-size, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                  CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Segoe UI");
   gRender.fonts.push_back({size, weight, font});
   return font;
 }

@@ -22,7 +22,7 @@ constexpr COLORREF ColorTextMuted = 0xB6A89E;
 constexpr COLORREF ColorStatusGreen = 0x96C673;
 
 // ---- DrawLabel formats -------------------------------------------------------------
-constexpr UINT TextLeft = DT_SINGLELINE | DT_VCENTER;               // 36
+constexpr UINT TextLeft = DT_SINGLELINE | DT_VCENTER;                  // 36
 constexpr UINT TextCentered = DT_SINGLELINE | DT_VCENTER | DT_CENTER;  // 37
 constexpr UINT TextRight = DT_SINGLELINE | DT_VCENTER | DT_RIGHT;      // 38
 

@@ -28,11 +28,11 @@ struct DrawCall {
   enum class What { Fill, RoundRect, Ellipse, Line, Text, Blit };
   What what = What::Fill;
   HDC dc = nullptr;
-  RECT rect{};                 // Line: {x0, y0, x1, y1}; Blit: destination
-  int cornerWidth = 0;         // RoundRect
+  RECT rect{};          // Line: {x0, y0, x1, y1}; Blit: destination
+  int cornerWidth = 0;  // RoundRect
   int cornerHeight = 0;
-  HBRUSH brush = nullptr;      // Fill: the brush passed (the DC's for the others)
-  const WCHAR* text = nullptr; // Text
+  HBRUSH brush = nullptr;       // Fill: the brush passed (the DC's for the others)
+  const WCHAR* text = nullptr;  // Text
   size_t length = 0;
   UINT format = 0;
 };
@@ -40,7 +40,7 @@ struct DrawCall {
 struct Hooks {
   // Replaces the display: windows are created on this backend.
   const Backend* backend = nullptr;
-  int backendScale = 1;        // its device pixels per logical pixel
+  int backendScale = 1;  // its device pixels per logical pixel
   // A fake clock: wall time in ms since the epoch, local time, the tick count,
   // and moving both on while GetMessageW would otherwise wait for a timer.
   int64_t (*utcMs)() = nullptr;

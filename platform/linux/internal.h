@@ -51,6 +51,6 @@ int64_t NowUtcMs();
 void ResetZonesAndLocale();
 
 // ---- Window manager, provided by user_*.cpp --------------------------------------------
-void ResetUser();   // defined with the seams (testing/)
+void ResetUser();  // defined with the seams (testing/)
 
 }  // namespace w32

@@ -26,7 +26,7 @@ struct Probe {
   bool boxOnClick = false;
   bool beepOnClick = false;
   bool topmost = false;
-  int ticks = 0;            // WM_TIMER messages so far
+  int ticks = 0;  // WM_TIMER messages so far
   int width = 1210;
   int height = 850;
   std::wstring className = L"MarbelquistClockWindow";

@@ -8,7 +8,7 @@ namespace {
 struct Call {
   const char* name;
   std::function<intptr_t(HWND)> run;
-  bool nullIsValid;   // a null window means something else here
+  bool nullIsValid;  // a null window means something else here
 };
 
 std::vector<Call> WindowCalls() {
@@ -171,7 +171,7 @@ TEST_F(Layer, CreationWithAnUnknownClassOrParentFails) {
 TEST_F(Layer, OddSizesAreClampedToTheTrackingLimits) {
   struct Case {
     const char* name;
-    int width, height;    // outer size asked for
+    int width, height;  // outer size asked for
     LONG clientWidth, clientHeight;
   };
   const Case cases[] = {
@@ -181,9 +181,9 @@ TEST_F(Layer, OddSizesAreClampedToTheTrackingLimits) {
       {"as asked", 1300, 1000, 1284, 961},
   };
   for (const Case& c : cases) {
-    HWND created = CreateWindowExW(0, L"LayerTestWindow", nullptr, WS_OVERLAPPEDWINDOW,
-                                   -2000000000, 2000000000, c.width, c.height, nullptr, nullptr,
-                                   nullptr, nullptr);
+    HWND created =
+        CreateWindowExW(0, L"LayerTestWindow", nullptr, WS_OVERLAPPEDWINDOW, -2000000000,
+                        2000000000, c.width, c.height, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(created, nullptr) << c.name;
     RECT r;
     GetClientRect(created, &r);
@@ -240,8 +240,8 @@ TEST_F(Layer, PtInRectIncludesLeftAndTopOnly) {
     POINT p;
     BOOL inside;
   };
-  const Case cases[] = {{{10, 20}, TRUE},  {{29, 39}, TRUE},  {{30, 25}, FALSE},
-                        {{15, 40}, FALSE}, {{9, 25}, FALSE},  {{15, 19}, FALSE}};
+  const Case cases[] = {{{10, 20}, TRUE},  {{29, 39}, TRUE}, {{30, 25}, FALSE},
+                        {{15, 40}, FALSE}, {{9, 25}, FALSE}, {{15, 19}, FALSE}};
   for (const Case& c : cases) {
     EXPECT_EQ(PtInRect(&r, c.p), c.inside) << c.p.x << "," << c.p.y;
   }

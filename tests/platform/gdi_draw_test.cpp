@@ -72,13 +72,13 @@ TEST(GdiShapes, ARoundRectWithAOnePixelPenHasACrispOutline) {
   EXPECT_EQ(canvas.Ink().top, 10);
   EXPECT_EQ(canvas.Ink().right, 40) << "right edge excluded";
   EXPECT_EQ(canvas.Ink().bottom, 30) << "bottom edge excluded";
-  for (int x = 16; x < 34; ++x) {   // straight parts of top and bottom
+  for (int x = 16; x < 34; ++x) {  // straight parts of top and bottom
     ASSERT_EQ(image.At(x, 10), Red) << x;
     ASSERT_EQ(image.At(x, 11), Blue) << x;
     ASSERT_EQ(image.At(x, 28), Blue) << x;
     ASSERT_EQ(image.At(x, 29), Red) << x;
   }
-  for (int y = 16; y < 24; ++y) {   // straight parts of left and right
+  for (int y = 16; y < 24; ++y) {  // straight parts of left and right
     ASSERT_EQ(image.At(10, y), Red) << y;
     ASSERT_EQ(image.At(11, y), Blue) << y;
     ASSERT_EQ(image.At(38, y), Blue) << y;
@@ -99,7 +99,7 @@ TEST(GdiShapes, AnEllipseWithANullPenHasNoOutline) {
   Box ink = canvas.Ink();
   EXPECT_EQ(ink.left, 5);
   EXPECT_EQ(ink.right, 35);
-  bool smooth = false;   // the curve is antialiased: some pixels are part blue
+  bool smooth = false;  // the curve is antialiased: some pixels are part blue
   for (COLORREF p : image.pixels) smooth |= GetBValue(p) > 0 && GetBValue(p) < 255;
   EXPECT_TRUE(smooth);
 }
@@ -118,14 +118,14 @@ TEST(GdiLines, AOnePixelLineLeavesItsEndPoint) {
   struct Case {
     POINT from, to, middle;
   } cases[] = {
-      {{2, 5}, {12, 5}, {7, 5}},   // right
-      {{12, 5}, {2, 5}, {7, 5}},   // left
-      {{5, 2}, {5, 12}, {5, 7}},   // down
-      {{5, 12}, {5, 2}, {5, 7}},   // up
+      {{2, 5}, {12, 5}, {7, 5}},  // right
+      {{12, 5}, {2, 5}, {7, 5}},  // left
+      {{5, 2}, {5, 12}, {5, 7}},  // down
+      {{5, 12}, {5, 2}, {5, 7}},  // up
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.from.x << "," << c.from.y << " to " << c.to.x << ","
-                                    << c.to.y);
+    SCOPED_TRACE(testing::Message()
+                 << c.from.x << "," << c.from.y << " to " << c.to.x << "," << c.to.y);
     Canvas canvas(16, 16);
     PenAndBrush selected(canvas.dc(), CreatePen(PS_SOLID, 1, Red), CreateSolidBrush(Blue));
     MoveToEx(canvas.dc(), c.from.x, c.from.y, nullptr);
@@ -200,14 +200,14 @@ TEST(GdiBitBlt, CopiesTheOverlapOfBothBitmapsOnly) {
   struct Case {
     int x, y, width, height, sx, sy;
   } cases[] = {
-      {0, 0, 20, 20, 0, 0},          // whole
-      {5, 3, 6, 4, 2, 1},            // inner block
-      {-4, -2, 10, 10, 0, 0},        // destination off the top-left
-      {0, 0, 10, 10, -3, -5},        // source off the top-left
-      {15, 15, 100, 100, 0, 0},      // past the bottom-right
+      {0, 0, 20, 20, 0, 0},      // whole
+      {5, 3, 6, 4, 2, 1},        // inner block
+      {-4, -2, 10, 10, 0, 0},    // destination off the top-left
+      {0, 0, 10, 10, -3, -5},    // source off the top-left
+      {15, 15, 100, 100, 0, 0},  // past the bottom-right
       {0, 0, INT_MAX, INT_MAX, 0, 0},
       {INT_MIN, INT_MIN, INT_MAX, INT_MAX, INT_MIN, 0},
-      {3, 3, -5, 5, 0, 0},           // negative sizes copy nothing
+      {3, 3, -5, 5, 0, 0},  // negative sizes copy nothing
       {3, 3, 5, INT_MIN, 0, 0},
       {INT_MAX, INT_MAX, INT_MAX, INT_MAX, 0, 0},
   };
@@ -246,7 +246,7 @@ TEST(GdiBitBlt, ACopyWithinOneBitmapMovesTheBlockIntact) {
     FillRect(canvas.dc(), &r, b);
     DeleteObject(b);
   }
-  BitBlt(canvas.dc(), 0, 2, 20, 10, canvas.dc(), 0, 0, SRCCOPY);   // overlapping, downwards
+  BitBlt(canvas.dc(), 0, 2, 20, 10, canvas.dc(), 0, 0, SRCCOPY);  // overlapping, downwards
   Image image = canvas.Snap();
   for (int y = 2; y < 12; ++y) EXPECT_EQ(image.At(4, y), RGB(0, (y - 2) * 10, 0)) << y;
 }
@@ -331,7 +331,8 @@ TEST(GdiSurfaces, ARecordingSurfaceGetsTheSamePicture) {
   for (size_t i = 0; i < a.pixels.size(); ++i) {
     int d = 0;
     for (int shift = 0; shift < 24; shift += 8) {
-      d = std::max(d, std::abs(int((a.pixels[i] >> shift) & 0xFF) - int((b.pixels[i] >> shift) & 0xFF)));
+      d = std::max(
+          d, std::abs(int((a.pixels[i] >> shift) & 0xFF) - int((b.pixels[i] >> shift) & 0xFF)));
     }
     far += d > 96 ? 1 : 0;
   }

@@ -15,13 +15,13 @@ TEST(GdiSelect, ReturnsTheObjectItReplacesInEachSlot) {
   HDC dc = CreateCompatibleDC(nullptr);
   HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
   HPEN pen = CreatePen(PS_SOLID, 2, RGB(4, 5, 6));
-  HFONT font = CreateFontW(-14, 0, 0, 0, 600, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                           CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_SWISS,
-                           L"Segoe UI");
+  HFONT font =
+      CreateFontW(-14, 0, 0, 0, 600, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                  CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Segoe UI");
   HBITMAP bitmap = CreateCompatibleBitmap(dc, 8, 8);
   struct Case {
     HGDIOBJ object;
-    HGDIOBJ fresh;   // what a new memory DC holds in that slot (nullptr: don't know)
+    HGDIOBJ fresh;  // what a new memory DC holds in that slot (nullptr: don't know)
   } cases[] = {
       {brush, GetStockObject(WHITE_BRUSH)},
       {pen, GetStockObject(BLACK_PEN)},
@@ -54,7 +54,7 @@ TEST(GdiSelect, ABitmapLivesInOneMemoryDcAtATime) {
   EXPECT_FALSE(DeleteObject(bitmap)) << "still selected";
   SelectObject(a, oldA);
   EXPECT_NE(SelectObject(b, bitmap), nullptr);
-  DeleteDC(b);   // deleting the DC lets go of its bitmap
+  DeleteDC(b);  // deleting the DC lets go of its bitmap
   EXPECT_TRUE(DeleteObject(bitmap));
   DeleteDC(a);
 }
@@ -81,8 +81,8 @@ TEST(GdiSelect, ADcDrawsOnTheBitmapSelectedLast) {
 
 TEST(GdiLifetime, StockObjectsAreNeverDeletedNorCounted) {
   int before = LiveGdiObjects();
-  for (int id : {WHITE_BRUSH, BLACK_BRUSH, NULL_BRUSH, WHITE_PEN, BLACK_PEN, NULL_PEN,
-                 SYSTEM_FONT, DEFAULT_GUI_FONT}) {
+  for (int id : {WHITE_BRUSH, BLACK_BRUSH, NULL_BRUSH, WHITE_PEN, BLACK_PEN, NULL_PEN, SYSTEM_FONT,
+                 DEFAULT_GUI_FONT}) {
     HGDIOBJ stock = GetStockObject(id);
     ASSERT_NE(stock, nullptr) << id;
     EXPECT_TRUE(DeleteObject(stock)) << id;
@@ -125,7 +125,7 @@ TEST(GdiLifetime, ASelectedObjectIsNotDeletedUnderTheDc) {
 TEST(GdiHandles, DeletedAndReusedHandlesStayDead) {
   HBRUSH first = CreateSolidBrush(RGB(1, 1, 1));
   ASSERT_TRUE(DeleteObject(first));
-  HBRUSH second = CreateSolidBrush(RGB(2, 2, 2));   // may take the same slot
+  HBRUSH second = CreateSolidBrush(RGB(2, 2, 2));  // may take the same slot
   EXPECT_NE(first, second);
   EXPECT_FALSE(DeleteObject(first));
   Canvas canvas(2, 2);
@@ -188,7 +188,7 @@ TEST(GdiBitmaps, RefusesEmptyAndAbsurdSizes) {
   int before = LiveGdiObjects();
   struct Case {
     int width, height;
-  } bad[] = {{0, 10}, {10, 0}, {-1, 10}, {10, -5}, {INT_MIN, INT_MIN},
+  } bad[] = {{0, 10},      {10, 0},      {-1, 10},         {10, -5},      {INT_MIN, INT_MIN},
              {INT_MAX, 1}, {1, INT_MAX}, {100000, 100000}, {16000, 16000}};
   for (const Case& c : bad) {
     EXPECT_EQ(CreateCompatibleBitmap(dc, c.width, c.height), nullptr) << c.width << "x" << c.height;
@@ -198,7 +198,7 @@ TEST(GdiBitmaps, RefusesEmptyAndAbsurdSizes) {
 }
 
 TEST(GdiBitmaps, AMemoryDcGivesABitmapOfTheRequestedSize) {
-  HDC dc = CreateCompatibleDC(nullptr);   // still holding its 1x1 default bitmap
+  HDC dc = CreateCompatibleDC(nullptr);  // still holding its 1x1 default bitmap
   HBITMAP bitmap = CreateCompatibleBitmap(dc, 30, 20);
   ASSERT_NE(bitmap, nullptr);
   HGDIOBJ old = SelectObject(dc, bitmap);

@@ -67,7 +67,8 @@ TEST(GdiRaster, AKeptFigurePlanDrawsTheSamePictureAnywhere) {
     draw(moved.dc(), 37, 29);
     const Image a = first.Snap(), b = moved.Snap();
     for (int y = 0; y < 70; ++y) {
-      for (int x = 0; x < 80; ++x) ASSERT_EQ(a.At(x + 3, y + 7), b.At(x + 30, y + 24)) << x << "," << y;
+      for (int x = 0; x < 80; ++x)
+        ASSERT_EQ(a.At(x + 3, y + 7), b.At(x + 30, y + 24)) << x << "," << y;
     }
   }
 }

@@ -21,7 +21,7 @@ struct Image {
   COLORREF At(int x, int y) const { return pixels[size_t(y) * width + x]; }
 };
 
-struct Box {   // ink bounds, right and bottom excluded; empty when left >= right
+struct Box {  // ink bounds, right and bottom excluded; empty when left >= right
   int left = 0, top = 0, right = 0, bottom = 0;
   bool Empty() const { return right <= left; }
   int Width() const { return right - left; }

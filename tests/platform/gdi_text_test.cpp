@@ -20,8 +20,7 @@ constexpr UINT Right = Left | DT_RIGHT;
 
 HFONT MakeFont(int size, int weight) {
   return CreateFontW(-size, 0, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                     CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_SWISS,
-                     L"Segoe UI");
+                     CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Segoe UI");
 }
 
 // Draws one string on a fresh black canvas and measures its ink.
@@ -77,8 +76,9 @@ TEST(GdiText, TextWiderThanItsRectangleIsCutAtTheEdgeWithoutEllipsis) {
   EXPECT_GT(wide.ink.right, 120);
   EXPECT_LE(cut.ink.right, 120) << "nothing past the right edge";
   EXPECT_GE(cut.ink.right, 116) << "the text runs up to the edge";
-  for (int y = 0; y < 60; ++y) {   // inside the box it is the very same text: no "..."
-    for (int x = 0; x < 120; ++x) ASSERT_EQ(cut.image.At(x, y), wide.image.At(x, y)) << x << "," << y;
+  for (int y = 0; y < 60; ++y) {  // inside the box it is the very same text: no "..."
+    for (int x = 0; x < 120; ++x)
+      ASSERT_EQ(cut.image.At(x, y), wide.image.At(x, y)) << x << "," << y;
   }
   Written low = Write(L"HELLO", {10, 28, 200, 34}, Left);
   EXPECT_GE(low.ink.top, 28) << "cut at the top edge too";
@@ -180,8 +180,8 @@ TEST(GdiText, LengthEmptinessAndTheReturnedHeight) {
 }
 
 TEST(GdiText, EveryCodePointIsSafe) {
-  const WCHAR odd[] = {L'a', WCHAR(0xD800), WCHAR(0x110000), WCHAR(-5), L'\0', L'é',
-                       WCHAR(0x1F600), L'b'};
+  const WCHAR odd[] = {L'a',  WCHAR(0xD800), WCHAR(0x110000), WCHAR(-5),
+                       L'\0', L'é',          WCHAR(0x1F600),  L'b'};
   Written w = Write(odd, {10, 10, 290, 50}, Left, 16, 400, int(std::size(odd)));
   EXPECT_FALSE(w.ink.Empty());
   Written lines = Write(L"one\ntwo\r\nthree", {10, 10, 290, 50}, Left);
@@ -233,7 +233,7 @@ TEST(GdiText, OpaqueModePaintsBehindTheText) {
   Canvas canvas(100, 40);
   SetTextColor(canvas.dc(), RGB(255, 0, 0));
   RECT r{0, 0, 100, 40};
-  DrawTextW(canvas.dc(), L"Hi", -1, &r, Left);   // a new DC is opaque with a white background
+  DrawTextW(canvas.dc(), L"Hi", -1, &r, Left);  // a new DC is opaque with a white background
   Box ink = canvas.Ink();
   EXPECT_FALSE(ink.Empty());
   bool white = false;

@@ -18,7 +18,7 @@ struct Seen {
   UINT message;
   WPARAM wParam;
   LPARAM lParam;
-  bool windowValid;      // IsWindow(window) while the message ran
+  bool windowValid;  // IsWindow(window) while the message ran
 };
 
 inline std::vector<Seen> seen;
@@ -35,8 +35,7 @@ inline LRESULT CALLBACK TestProc(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_GETMINMAXINFO:
       reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {1050, 750};
       return 0;
-    case WM_ERASEBKGND:
-      return 1;
+    case WM_ERASEBKGND: return 1;
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(window, &ps);
@@ -48,8 +47,7 @@ inline LRESULT CALLBACK TestProc(HWND window, UINT message, WPARAM wParam, LPARA
       EndPaint(window, &ps);
       return 0;
     }
-    default:
-      return DefWindowProcW(window, message, wParam, lParam);
+    default: return DefWindowProcW(window, message, wParam, lParam);
   }
 }
 

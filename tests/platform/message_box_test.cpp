@@ -88,10 +88,9 @@ TEST_F(Boxes, OwnerIsMinimisedRestoredAndResizedWhileTheBoxIsOpen) {
     sizes.emplace_back(seen[i].wParam, seen[i].lParam);
     lastSize = i;
   }
-  const std::vector<std::pair<WPARAM, LPARAM>> expected = {
-      {SIZE_MINIMIZED, 0},
-      {SIZE_RESTORED, MAKELPARAM(1194, 811)},
-      {SIZE_RESTORED, MAKELPARAM(1300, 900)}};
+  const std::vector<std::pair<WPARAM, LPARAM>> expected = {{SIZE_MINIMIZED, 0},
+                                                           {SIZE_RESTORED, MAKELPARAM(1194, 811)},
+                                                           {SIZE_RESTORED, MAKELPARAM(1300, 900)}};
   EXPECT_EQ(sizes, expected);
   int paintsAfter = 0;
   for (size_t i = lastSize; i < seen.size(); ++i) paintsAfter += seen[i].message == WM_PAINT;
@@ -109,7 +108,7 @@ TEST_F(Boxes, InnerBoxDoesNotReEnableTheOwnerOfTheOuterOne) {
   int ticks = 0;
   auto outer = answer;
   answer = [&, outer](HWND w, UINT m, WPARAM wp, LPARAM lp) -> std::optional<LRESULT> {
-    if (m == WM_TIMER && ++ticks == 2) {   // the outer box is open by now
+    if (m == WM_TIMER && ++ticks == 2) {  // the outer box is open by now
       MessageBoxW(w, L"second", L"inner", MB_OK | MB_ICONEXCLAMATION);
       enabledAfterInner.push_back(IsWindowEnabled(w) != FALSE);
       return 0;
@@ -160,8 +159,7 @@ TEST_F(Boxes, OwnerDestroyedInsideTheBoxEndsIt) {
 TEST_F(Layer, BeepsAreRecordedInOrder) {
   EXPECT_TRUE(MessageBeep(MB_ICONINFORMATION));
   EXPECT_TRUE(MessageBeep(MB_ICONEXCLAMATION));
-  EXPECT_EQ(win32_testing::Beeps(),
-            (std::vector<UINT>{MB_ICONINFORMATION, MB_ICONEXCLAMATION}));
+  EXPECT_EQ(win32_testing::Beeps(), (std::vector<UINT>{MB_ICONINFORMATION, MB_ICONEXCLAMATION}));
   win32_testing::ClearBeeps();
   EXPECT_TRUE(win32_testing::Beeps().empty());
 }

@@ -70,8 +70,8 @@ TEST(Present, ACopyOntoAWindowPresentsOnlyWhatChanged) {
   struct Case {
     const char* name;
     std::vector<RECT> changes;
-    size_t rects;            // rectangles presented
-    int64_t maxArea;         // pixels presented at most
+    size_t rects;     // rectangles presented
+    int64_t maxArea;  // pixels presented at most
   } cases[] = {
       {"nothing changed", {}, 0, 0},
       {"one pixel", {{100, 7, 101, 8}}, 1, 1},
@@ -124,7 +124,10 @@ TEST(Present, BitmapsStartBlack) {
   const FirstUse uses[] = {FirstUse::FillPart, FirstUse::CopyOut, FirstUse::DrawLine};
   for (FirstUse use : uses) {
     SCOPED_TRACE(static_cast<int>(use));
-    { Bitmap old; old.Fill({0, 0, Width, Height}, RGB(255, 255, 255)); }
+    {
+      Bitmap old;
+      old.Fill({0, 0, Width, Height}, RGB(255, 255, 255));
+    }
     Bitmap fresh;
     if (use == FirstUse::FillPart) fresh.Fill({0, 0, 10, 10}, RGB(255, 0, 0));
     if (use == FirstUse::DrawLine) {
@@ -145,9 +148,9 @@ TEST(Present, BitmapsStartBlack) {
 
 // One primitive of a random scene, drawn the same way every time.
 struct Shape {
-  int kind;                 // 0 fill, 1 round rect, 2 ellipse, 3 line, 4 text
+  int kind;  // 0 fill, 1 round rect, 2 ellipse, 3 line, 4 text
   RECT r;
-  int pen;                  // width, 0 for none
+  int pen;  // width, 0 for none
   COLORREF a, b;
   int size, weight;
   std::wstring text;
@@ -165,7 +168,8 @@ Shape RandomShape(std::mt19937& rng) {
   s.b = RGB(in(0, 255), in(0, 255), in(0, 255));
   s.size = in(6, 60);
   s.weight = in(0, 2) == 0 ? 700 : 400;
-  const wchar_t* words[] = {L"12:34:56", L"Hg", L"MARBELQUIST", L"00:00:01.23", L"\x00c5ngstr\x00f6m"};
+  const wchar_t* words[] = {L"12:34:56", L"Hg", L"MARBELQUIST", L"00:00:01.23",
+                            L"\x00c5ngstr\x00f6m"};
   s.text = words[in(0, 4)];
   const UINT formats[] = {DT_SINGLELINE | DT_VCENTER, DT_SINGLELINE | DT_VCENTER | DT_CENTER,
                           DT_SINGLELINE | DT_VCENTER | DT_RIGHT, DT_NOCLIP | DT_SINGLELINE,
@@ -233,7 +237,8 @@ TEST(Present, PartialReplaysAgreeWithAFullReplayThroughManyChanges) {
     for (const Shape& s : scene) Draw(picture.dc, s);
     BitBlt(window.dc, 0, 0, Width, Height, picture.dc, 0, 0, SRCCOPY);
     presented += Area(window.TakeDamage());
-    ASSERT_EQ(window.Read().pixels, Snapshot(picture.dc, Width, Height).pixels) << "frame " << frame;
+    ASSERT_EQ(window.Read().pixels, Snapshot(picture.dc, Width, Height).pixels)
+        << "frame " << frame;
   }
   EXPECT_LT(presented, int64_t{frames} * Width * Height) << "partial replays happened";
 }

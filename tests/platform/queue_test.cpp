@@ -48,7 +48,7 @@ TEST_F(Layer, InvalidationsCoalesceIntoOnePaint) {
 TEST_F(Layer, RetrievalOrderIsPostedThenInputThenPaintThenTimer) {
   HWND window = Shown();
   SetTimer(window, 1, 50, nullptr);
-  AdvanceFakeTime(60);   // the timer is due before anything else is queued
+  AdvanceFakeTime(60);  // the timer is due before anything else is queued
   InvalidateRect(window, nullptr, FALSE);
   InjectClick(window, 1, 1);
   PostMessageW(window, WM_USER, 0, 0);
@@ -60,7 +60,7 @@ TEST_F(Layer, RetrievalOrderIsPostedThenInputThenPaintThenTimer) {
 TEST_F(Layer, TimerFiresOnFakeTimeWithoutPilingUp) {
   struct Case {
     const char* name;
-    bool stall;          // the clock jumps while nothing runs
+    bool stall;  // the clock jumps while nothing runs
     int64_t ms;
     int ticks;
   };
@@ -102,7 +102,7 @@ TEST_F(Layer, KilledOrReplacedTimersStop) {
   HWND window = Shown();
   SetTimer(window, 1, 50, nullptr);
   SetTimer(window, 2, 100, nullptr);
-  SetTimer(window, 2, 500, nullptr);   // same id: replaced, not added
+  SetTimer(window, 2, 500, nullptr);  // same id: replaced, not added
   RunFor(500);
   EXPECT_EQ(CountOf(WM_TIMER), 11);
   seen.clear();
@@ -198,8 +198,8 @@ TEST_F(Layer, WheelCarriesTheSignedDeltaInTheHighWord) {
 TEST_F(Layer, MessagePointIsOnTheScreenForClicksAndTheWheel) {
   HWND window = Shown();
   SetWindowPos(window, nullptr, 100, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-  win32_testing::InjectClick(window, 30, 40);      // client coordinates
-  win32_testing::InjectWheel(window, 120, 30, 40);   // screen coordinates in lParam
+  win32_testing::InjectClick(window, 30, 40);       // client coordinates
+  win32_testing::InjectWheel(window, 120, 30, 40);  // screen coordinates in lParam
   const POINT screen{100 + 8 + 30, 200 + 31 + 40};
   for (UINT expected : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_MOUSEWHEEL}) {
     MSG m{};

@@ -128,7 +128,8 @@ TEST(Scale, ShapesOnWholePixelsAreTheScaleOnePictureEnlarged) {
     const char* name;
     Drawing draw;
   } cases[] = {
-      {"fills, clipped at the edges", [](HDC dc) {
+      {"fills, clipped at the edges",
+       [](HDC dc) {
          Fill(dc, {-5, -5, 40, 30}, RGB(200, 10, 10));
          Fill(dc, {150, 100, 260, 200}, RGB(10, 200, 10));
        }},
@@ -137,7 +138,8 @@ TEST(Scale, ShapesOnWholePixelsAreTheScaleOnePictureEnlarged) {
          WithPenAndBrush(dc, 1, RGB(0, 120, 215), RGB(225, 225, 225),
                          [](HDC d) { RoundRect(d, 10, 20, 90, 60, 0, 0); });
        }},
-      {"1-pixel lines along rows and columns, both ways", [](HDC dc) {
+      {"1-pixel lines along rows and columns, both ways",
+       [](HDC dc) {
          Line(dc, 1, {10, 10}, {120, 10});
          Line(dc, 1, {120, 30}, {10, 30});
          Line(dc, 1, {50, 40}, {50, 140});
@@ -164,8 +166,14 @@ TEST(Scale, CurvesAndTextAreDrawnAtTheLargerSizeNotStretched) {
          WithPenAndBrush(dc, 1, RGB(255, 255, 255), RGB(90, 90, 90),
                          [](HDC d) { Ellipse(d, 20, 20, 101, 101); });
        }},
-      {"a wide slanted line", [](HDC dc) { Line(dc, 3, {20, 130}, {170, 20}); }},
-      {"text", [](HDC dc) { Text(dc, L"12:34 Hg", 20, {10, 10, 190, 60}, DT_SINGLELINE); }},
+      {"a wide slanted line",
+       [](HDC dc) {
+         Line(dc, 3, {20, 130}, {170, 20});
+       }},
+      {"text",
+       [](HDC dc) {
+         Text(dc, L"12:34 Hg", 20, {10, 10, 190, 60}, DT_SINGLELINE);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -233,9 +241,9 @@ TEST(Scale, TheDamageAndDirectDrawingAreInDevicePixels) {
 
 // ---- Partial replays at a scale -----------------------------------------------------------
 struct Shape {
-  int kind;                 // 0 fill, 1 round rect, 2 ellipse, 3 line, 4 text
+  int kind;  // 0 fill, 1 round rect, 2 ellipse, 3 line, 4 text
   RECT r;
-  int pen;                  // width, 0 for none
+  int pen;  // width, 0 for none
   COLORREF a, b;
   int size, weight;
   const wchar_t* text;
@@ -253,7 +261,8 @@ Shape RandomShape(std::mt19937& rng) {
   s.b = RGB(in(0, 255), in(0, 255), in(0, 255));
   s.size = in(6, 40);
   s.weight = in(0, 2) == 0 ? 700 : 400;
-  const wchar_t* words[] = {L"12:34:56", L"Hg", L"MARBELQUIST", L"00:00:01.23", L"\x00c5ngstr\x00f6m"};
+  const wchar_t* words[] = {L"12:34:56", L"Hg", L"MARBELQUIST", L"00:00:01.23",
+                            L"\x00c5ngstr\x00f6m"};
   s.text = words[in(0, 4)];
   const UINT formats[] = {DT_SINGLELINE | DT_VCENTER, DT_SINGLELINE | DT_VCENTER | DT_CENTER,
                           DT_SINGLELINE | DT_VCENTER | DT_RIGHT, DT_NOCLIP | DT_SINGLELINE,

@@ -19,7 +19,9 @@ TEST(Utf8, EncodesCharactersAndReplacesWhatIsNotOne) {
       {"three bytes", L"\u20ac", "\xE2\x82\xAC"},
       {"four bytes", std::wstring(1, wchar_t(0x1F600)), "\xF0\x9F\x98\x80"},
       {"last character", std::wstring(1, wchar_t(0x10FFFF)), "\xF4\x8F\xBF\xBF"},
-      {"null", std::wstring(L"a\0b", 3), "a\xEF\xBF\xBD" "b"},
+      {"null", std::wstring(L"a\0b", 3),
+       "a\xEF\xBF\xBD"
+       "b"},
       {"surrogate", std::wstring(1, wchar_t(0xD800)), "\xEF\xBF\xBD"},
       {"beyond Unicode", std::wstring(1, wchar_t(0x110000)), "\xEF\xBF\xBD"},
       {"negative", std::wstring(1, wchar_t(-5)), "\xEF\xBF\xBD"},

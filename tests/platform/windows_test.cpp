@@ -31,7 +31,7 @@ TEST_F(Layer, RefusedCreationReturnsNullAndLeavesNoWindow) {
     const char* name;
     UINT refusedAt;
     LRESULT refusal;
-    std::vector<UINT> teardown;   // what the window still receives
+    std::vector<UINT> teardown;  // what the window still receives
   };
   const Case cases[] = {
       {"WM_NCCREATE returns FALSE", WM_NCCREATE, FALSE, {WM_NCDESTROY}},
@@ -53,8 +53,8 @@ TEST_F(Layer, RefusedCreationReturnsNullAndLeavesNoWindow) {
 TEST_F(Layer, OuterSizeIsClientPlusTheFrameAndResizesKeepTheMinimum) {
   struct Case {
     const char* name;
-    int askWidth, askHeight;     // client size asked for by a resize
-    LONG width, height;          // client size that results
+    int askWidth, askHeight;  // client size asked for by a resize
+    LONG width, height;       // client size that results
   };
   const Case cases[] = {
       {"larger", 1300, 900, 1300, 900},

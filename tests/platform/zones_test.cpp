@@ -171,9 +171,9 @@ BOOL ByRecordRules(const DYNAMIC_TIME_ZONE_INFORMATION* zone, const SYSTEMTIME* 
   return SystemTimeToTzSpecificLocalTime(&rules, utc, local);
 }
 
-::testing::AssertionResult ConvertsLikeLocaltime(const DYNAMIC_TIME_ZONE_INFORMATION& zone,
-                                                 time_t t, int ms,
-                                                 Converter convert = SystemTimeToTzSpecificLocalTimeEx) {
+::testing::AssertionResult ConvertsLikeLocaltime(
+    const DYNAMIC_TIME_ZONE_INFORMATION& zone, time_t t, int ms,
+    Converter convert = SystemTimeToTzSpecificLocalTimeEx) {
   const SYSTEMTIME utc = UtcOf(t, ms);
   SYSTEMTIME local{};
   if (!convert(&zone, &utc, &local)) {
@@ -276,17 +276,16 @@ TEST_F(ZonesTest, RulesAloneDecideTheOlderConversion) {
       {"US, New Year's Eve crossing the year", &us, Time(2027, 1, 1, 3), Time(2026, 12, 31, 22)},
       {"fixed dates in their year", &fixed, Time(2030, 4, 10, 12), Time(2030, 4, 10, 8)},
       {"fixed dates outside their year", &fixed, Time(2029, 4, 10, 12), Time(2029, 4, 10, 7)},
-      {"impossible week keeps standard time", &broken, Time(2026, 7, 1, 12),
-       Time(2026, 7, 1, 7)},
+      {"impossible week keeps standard time", &broken, Time(2026, 7, 1, 12), Time(2026, 7, 1, 7)},
       {"no daylight rule", &plain, Time(2026, 12, 31, 18, 15), Time(2027, 1, 1)},
   };
   for (const auto& c : cases) {
     SYSTEMTIME got{};
     ASSERT_TRUE(SystemTimeToTzSpecificLocalTime(c.zone, &c.utc, &got)) << c.name;
-    EXPECT_EQ(std::vector<int>({got.wYear, got.wMonth, got.wDay, got.wHour, got.wMinute,
-                                got.wSecond}),
-              std::vector<int>({c.want.wYear, c.want.wMonth, c.want.wDay, c.want.wHour,
-                                c.want.wMinute, c.want.wSecond}))
+    EXPECT_EQ(
+        std::vector<int>({got.wYear, got.wMonth, got.wDay, got.wHour, got.wMinute, got.wSecond}),
+        std::vector<int>({c.want.wYear, c.want.wMonth, c.want.wDay, c.want.wHour, c.want.wMinute,
+                          c.want.wSecond}))
         << c.name;
   }
   SYSTEMTIME out = Time(1999, 9, 9), bad = Time(2026, 2, 30), good = Time(2026, 2, 1);

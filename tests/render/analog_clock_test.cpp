@@ -78,7 +78,8 @@ TEST_F(AnalogClockTest, TicksHaveTheirPensAndEndPoints) {
       {45, {Cx - 110, Cy, Cx - 127, Cy}},
   };
   for (const Quarter& q : quarters) {
-    EXPECT_TRUE(SameRect(log[FirstTick + q.tick].rect, q.line)) << Describe(log[FirstTick + q.tick]);
+    EXPECT_TRUE(SameRect(log[FirstTick + q.tick].rect, q.line))
+        << Describe(log[FirstTick + q.tick]);
   }
 }
 
@@ -89,18 +90,48 @@ TEST_F(AnalogClockTest, HandTipsForStraightPositions) {
     SYSTEMTIME time;
     POINT hour, minute, second, tail;
   } cases[] = {
-      {"midnight R 137", 137, TimeOfDay(0, 0, 0),
-       {Cx, Cy - 65}, {Cx, Cy - 95}, {Cx, Cy - 104}, {Cx, Cy + 16}},
-      {"noon R 137", 137, TimeOfDay(12, 0, 0),
-       {Cx, Cy - 65}, {Cx, Cy - 95}, {Cx, Cy - 104}, {Cx, Cy + 16}},
-      {"midnight R 115", 115, TimeOfDay(0, 0, 0),
-       {Cx, Cy - 55}, {Cx, Cy - 80}, {Cx, Cy - 87}, {Cx, Cy + 16}},
-      {"15:00 R 137", 137, TimeOfDay(15, 0, 0),
-       {Cx + 65, Cy}, {Cx, Cy - 95}, {Cx, Cy - 104}, {Cx, Cy + 16}},
-      {"21:00 R 137", 137, TimeOfDay(21, 0, 0),
-       {Cx - 65, Cy}, {Cx, Cy - 95}, {Cx, Cy - 104}, {Cx, Cy + 16}},
-      {"06:00 R 115", 115, TimeOfDay(6, 0, 0),
-       {Cx, Cy + 55}, {Cx, Cy - 80}, {Cx, Cy - 87}, {Cx, Cy + 16}},
+      {"midnight R 137",
+       137,
+       TimeOfDay(0, 0, 0),
+       {Cx, Cy - 65},
+       {Cx, Cy - 95},
+       {Cx, Cy - 104},
+       {Cx, Cy + 16}},
+      {"noon R 137",
+       137,
+       TimeOfDay(12, 0, 0),
+       {Cx, Cy - 65},
+       {Cx, Cy - 95},
+       {Cx, Cy - 104},
+       {Cx, Cy + 16}},
+      {"midnight R 115",
+       115,
+       TimeOfDay(0, 0, 0),
+       {Cx, Cy - 55},
+       {Cx, Cy - 80},
+       {Cx, Cy - 87},
+       {Cx, Cy + 16}},
+      {"15:00 R 137",
+       137,
+       TimeOfDay(15, 0, 0),
+       {Cx + 65, Cy},
+       {Cx, Cy - 95},
+       {Cx, Cy - 104},
+       {Cx, Cy + 16}},
+      {"21:00 R 137",
+       137,
+       TimeOfDay(21, 0, 0),
+       {Cx - 65, Cy},
+       {Cx, Cy - 95},
+       {Cx, Cy - 104},
+       {Cx, Cy + 16}},
+      {"06:00 R 115",
+       115,
+       TimeOfDay(6, 0, 0),
+       {Cx, Cy + 55},
+       {Cx, Cy - 80},
+       {Cx, Cy - 87},
+       {Cx, Cy + 16}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -44,8 +44,8 @@ std::vector<wt::DrawOp> AfterClock(const Derived& d, const Texts& t) {
   std::vector<wt::DrawOp> ops = {
       Label(t.digits, {tl, 235, d.W + 220, 335}, d.timeSize, 700, ColorTextPrimary, TextLeft)};
   if (!t.ampm.empty()) {
-    ops.push_back(Label(t.ampm, {tl + 5, 328, d.W + 215, 357}, 19, 700, ColorAccentBright,
-                        TextLeft));
+    ops.push_back(
+        Label(t.ampm, {tl + 5, 328, d.W + 215, 357}, 19, 700, ColorAccentBright, TextLeft));
   }
   ops.push_back(
       Label(t.date, {tl, d.dateTop, d.W + 220, d.dateTop + 36}, 20, 400, ColorTextMuted, TextLeft));
@@ -56,26 +56,29 @@ std::vector<wt::DrawOp> AfterClock(const Derived& d, const Texts& t) {
     ops.push_back(Panel({left, ct, left + cw, d.cardBottom}, ColorCard, ColorBorder, 18));
   }
   Append(ops, {
-      Label(L"UNIVERSAL TIME", {265, ct + 17, cw + 230, ct + 43}, 13, 700, ColorAccentBright,
-            TextLeft),
-      Label(t.utc, {264, ct + 55, cw + 230, ct + 110}, d.utcSize, 700, ColorTextPrimary, TextLeft),
-      Label(L"UTC  /  GLOBAL REFERENCE", {265, ct + 115, cw + 235, ct + 141}, 12, 400,
-            ColorTextMuted, TextLeft),
-      Label(L"YEAR PROGRESS", {cw + 281, ct + 17, 2 * cw + 246, ct + 43}, 13, 700,
-            ColorAccentBright, TextLeft),
-      Label(t.day, {cw + 281, ct + 55, 2 * cw + 241, ct + 110}, 39, 700, ColorTextPrimary,
-            TextLeft),
-      Panel({cw + 281, ct + 121, 2 * cw + 241, ct + 130}, ColorBorder, ColorBorder, 7),
-      Panel({cw + 281, ct + 121, t.fillRight, ct + 130}, ColorAccent, ColorAccent, 7),
-      Label(L"TIME TOOLS", {2 * cw + 297, ct + 17, 3 * cw + 262, ct + 43}, 13, 700,
-            ColorAccentBright, TextLeft),
-  });
+                  Label(L"UNIVERSAL TIME", {265, ct + 17, cw + 230, ct + 43}, 13, 700,
+                        ColorAccentBright, TextLeft),
+                  Label(t.utc, {264, ct + 55, cw + 230, ct + 110}, d.utcSize, 700, ColorTextPrimary,
+                        TextLeft),
+                  Label(L"UTC  /  GLOBAL REFERENCE", {265, ct + 115, cw + 235, ct + 141}, 12, 400,
+                        ColorTextMuted, TextLeft),
+                  Label(L"YEAR PROGRESS", {cw + 281, ct + 17, 2 * cw + 246, ct + 43}, 13, 700,
+                        ColorAccentBright, TextLeft),
+                  Label(t.day, {cw + 281, ct + 55, 2 * cw + 241, ct + 110}, 39, 700,
+                        ColorTextPrimary, TextLeft),
+                  Panel({cw + 281, ct + 121, 2 * cw + 241, ct + 130}, ColorBorder, ColorBorder, 7),
+                  Panel({cw + 281, ct + 121, t.fillRight, ct + 130}, ColorAccent, ColorAccent, 7),
+                  Label(L"TIME TOOLS", {2 * cw + 297, ct + 17, 3 * cw + 262, ct + 43}, 13, 700,
+                        ColorAccentBright, TextLeft),
+              });
   Append(ops, Button(L"STOPWATCH", {2 * cw + 295, ct + 57, 2 * cw + 295 + d.toolWidth, ct + 101},
                      false));
-  Append(ops, Button(L"TIMER",
-                     {2 * cw + 305 + d.toolWidth, ct + 57, 2 * cw + 305 + 2 * d.toolWidth, ct + 101},
-                     false));
-  Append(ops, Button(L"OPEN WORLD CLOCKS", {2 * cw + 295, ct + 112, 3 * cw + 259, ct + 151}, false));
+  Append(ops,
+         Button(L"TIMER",
+                {2 * cw + 305 + d.toolWidth, ct + 57, 2 * cw + 305 + 2 * d.toolWidth, ct + 101},
+                false));
+  Append(ops,
+         Button(L"OPEN WORLD CLOCKS", {2 * cw + 295, ct + 112, 3 * cw + 259, ct + 151}, false));
   return ops;
 }
 
@@ -90,7 +93,8 @@ void ExpectRegions(const std::vector<HitRegion>& regions, size_t from, const Der
       {{tl + 166, mh + 63, tl + 346, mh + 102}, Action::ToggleAlwaysOnTop, 0},
       {{2 * cw + 295, ct + 57, 2 * cw + 295 + d.toolWidth, ct + 101}, Action::SelectPage, 2},
       {{2 * cw + 305 + d.toolWidth, ct + 57, 2 * cw + 305 + 2 * d.toolWidth, ct + 101},
-       Action::SelectPage, 3},
+       Action::SelectPage,
+       3},
       {{2 * cw + 295, ct + 112, 3 * cw + 259, ct + 151}, Action::SelectPage, 1},
   };
   ASSERT_EQ(regions.size(), from + 5);
@@ -109,8 +113,8 @@ void ExpectDashboard(const std::vector<wt::DrawOp>& log, size_t from, const Deri
   ExpectOpsAt(log, from, MainCardBeforeClock(d));
   ASSERT_GT(log.size(), from + 2);
   // The clock: centred at (R + 285, R + 180), its outer rim first.
-  ExpectOpsAt(log, from + 2, {Disc(d.clockRadius + 285, d.clockRadius + 180, d.clockRadius + 9,
-                                   ColorBorder)});
+  ExpectOpsAt(log, from + 2,
+              {Disc(d.clockRadius + 285, d.clockRadius + 180, d.clockRadius + 9, ColorBorder)});
   std::vector<wt::DrawOp> rest = AfterClock(d, t);
   ExpectOpsAt(log, from + 2 + ClockOps, rest);
   EXPECT_EQ(log.size(), from + 2 + ClockOps + rest.size() + (from > 0 ? 1 : 0));
@@ -119,8 +123,8 @@ void ExpectDashboard(const std::vector<wt::DrawOp>& log, size_t from, const Deri
 class DashboardTest : public AppTest {};
 
 // Wednesday 15 July 2026, 10:20:30 UTC, local zone UTC (the fixture's clock).
-const Texts JulyMorning = {L"10:20:30", L"AM", L"Wednesday, July 15, 2026", L"10:20:30",
-                           L"DAY 196", L"12-HOUR", 0, false};
+const Texts JulyMorning = {
+    L"10:20:30", L"AM", L"Wednesday, July 15, 2026", L"10:20:30", L"DAY 196", L"12-HOUR", 0, false};
 
 int FillRight(const Derived& d, int day, int daysInYear) {
   return d.cardWidth + 281 + ((d.cardWidth - 40) * day) / daysInYear;
@@ -208,9 +212,14 @@ TEST_F(DashboardTest, UniversalTimeIsAlwaysTwentyFourHour) {
     wt::StartDrawLog();
     PaintPage(canvas.dc, Page::Dashboard, d.W, d.H);
     std::vector<wt::DrawOp> log = wt::TakeDrawLog();
-    Texts t = {use24Hour ? L"00:04:05" : L"12:04:05", use24Hour ? L"" : L"AM",
-               L"Thursday, July 16, 2026", L"15:04:05", L"DAY 197",
-               use24Hour ? L"24-HOUR" : L"12-HOUR", FillRight(d, 197, 365), false};
+    Texts t = {use24Hour ? L"00:04:05" : L"12:04:05",
+               use24Hour ? L"" : L"AM",
+               L"Thursday, July 16, 2026",
+               L"15:04:05",
+               L"DAY 197",
+               use24Hour ? L"24-HOUR" : L"12-HOUR",
+               FillRight(d, 197, 365),
+               false};
     ExpectDashboard(log, 0, d, t);
   }
 }

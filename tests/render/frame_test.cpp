@@ -10,10 +10,12 @@ using namespace harness;
 
 const wchar_t* const Titles[] = {L"DASHBOARD", L"WORLD CLOCKS", L"STOPWATCH",
                                  L"COUNTDOWN", L"ALARMS",       L"CALENDAR"};
-const wchar_t* const Subtitles[] = {
-    L"Your time, beautifully presented",  L"Nine cities. One moment in time",
-    L"Precision timing with lap history", L"Focus sessions and countdowns",
-    L"Simple daily reminders",            L"Navigate dates and plan ahead"};
+const wchar_t* const Subtitles[] = {L"Your time, beautifully presented",
+                                    L"Nine cities. One moment in time",
+                                    L"Precision timing with lap history",
+                                    L"Focus sessions and countdowns",
+                                    L"Simple daily reminders",
+                                    L"Navigate dates and plan ahead"};
 const int EntryTops[] = {121, 178, 235, 292, 349, 406};
 
 std::vector<wt::DrawOp> NavEntries(int page) {
@@ -45,14 +47,17 @@ std::vector<wt::DrawOp> FrameBeforeContent(int w, int h, int page) {
   };
   Append(ops, NavEntries(page));
   Append(ops, {
-      Line(20, h - 117, 195, h - 117, ColorBorder),
-      Label(L"LOCAL  /  OFFLINE", {25, h - 103, 203, h - 75}, 11, 600, ColorStatusGreen, TextLeft),
-      Label(L"NO ACCOUNT REQUIRED", {25, h - 78, 203, h - 54}, 10, 400, ColorTextMuted, TextLeft),
-      Label(L"MARBELQUIST SOFTWARE", {25, h - 42, 203, h - 18}, 10, 600, ColorTextMuted, TextLeft),
-      Label(Titles[page], {245, 25, w - 27, 67}, 30, 700, ColorTextPrimary, TextLeft),
-      Label(Subtitles[page], {245, 67, w - 27, 95}, 14, 400, ColorTextMuted, TextLeft),
-      Line(245, 105, w - 27, 105, ColorBorder),
-  });
+                  Line(20, h - 117, 195, h - 117, ColorBorder),
+                  Label(L"LOCAL  /  OFFLINE", {25, h - 103, 203, h - 75}, 11, 600, ColorStatusGreen,
+                        TextLeft),
+                  Label(L"NO ACCOUNT REQUIRED", {25, h - 78, 203, h - 54}, 10, 400, ColorTextMuted,
+                        TextLeft),
+                  Label(L"MARBELQUIST SOFTWARE", {25, h - 42, 203, h - 18}, 10, 600, ColorTextMuted,
+                        TextLeft),
+                  Label(Titles[page], {245, 25, w - 27, 67}, 30, 700, ColorTextPrimary, TextLeft),
+                  Label(Subtitles[page], {245, 67, w - 27, 95}, 14, 400, ColorTextMuted, TextLeft),
+                  Line(245, 105, w - 27, 105, ColorBorder),
+              });
   return ops;
 }
 
@@ -90,12 +95,13 @@ TEST_F(FrameTest, FooterFollowsTheBottomEdge) {
   PaintAppFrame(canvas.dc, 1034, 711);
   std::vector<wt::DrawOp> log = wt::TakeDrawLog();
   // The minimum client height puts the footer rule at y 594 and the maker line at 669-693.
-  ExpectOpsAt(log, 8 + 8,
-              {Line(20, 594, 195, 594, ColorBorder),
-               Label(L"LOCAL  /  OFFLINE", {25, 608, 203, 636}, 11, 600, ColorStatusGreen, TextLeft),
-               Label(L"NO ACCOUNT REQUIRED", {25, 633, 203, 657}, 10, 400, ColorTextMuted, TextLeft),
-               Label(L"MARBELQUIST SOFTWARE", {25, 669, 203, 693}, 10, 600, ColorTextMuted, TextLeft),
-               Label(L"DASHBOARD", {245, 25, 1007, 67}, 30, 700, ColorTextPrimary, TextLeft)});
+  ExpectOpsAt(
+      log, 8 + 8,
+      {Line(20, 594, 195, 594, ColorBorder),
+       Label(L"LOCAL  /  OFFLINE", {25, 608, 203, 636}, 11, 600, ColorStatusGreen, TextLeft),
+       Label(L"NO ACCOUNT REQUIRED", {25, 633, 203, 657}, 10, 400, ColorTextMuted, TextLeft),
+       Label(L"MARBELQUIST SOFTWARE", {25, 669, 203, 693}, 10, 600, ColorTextMuted, TextLeft),
+       Label(L"DASHBOARD", {245, 25, 1007, 67}, 30, 700, ColorTextPrimary, TextLeft)});
 }
 
 TEST_F(FrameTest, SelectedEntryHasPanelMarkerAndBoldLabelOnEveryPage) {

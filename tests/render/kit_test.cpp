@@ -104,11 +104,23 @@ TEST_F(KitTest, PrimitivesLeaveTheDeviceContextAsTheyFoundIt) {
     const char* name;
     Draw draw;
   } cases[] = {
-      {"FillRoundPanel", [](HDC dc) { FillRoundPanel(dc, {1, 1, 50, 50}, ColorCard, ColorBorder, 9); }},
-      {"DrawLabel", [](HDC dc) { DrawLabel(dc, L"x", {1, 1, 50, 50}, 12, 400, ColorTextMuted, TextLeft); }},
+      {"FillRoundPanel",
+       [](HDC dc) {
+         FillRoundPanel(dc, {1, 1, 50, 50}, ColorCard, ColorBorder, 9);
+       }},
+      {"DrawLabel",
+       [](HDC dc) {
+         DrawLabel(dc, L"x", {1, 1, 50, 50}, 12, 400, ColorTextMuted, TextLeft);
+       }},
       {"FillCircle", [](HDC dc) { FillCircle(dc, 25, 25, 10, ColorAccent); }},
-      {"DrawButton", [](HDC dc) { DrawButton(dc, {1, 1, 50, 50}, L"B", Action::AlarmAdd, 0, true); }},
-      {"FillSolid", [](HDC dc) { FillSolid(dc, {1, 1, 50, 50}, ColorSidebar); }},
+      {"DrawButton",
+       [](HDC dc) {
+         DrawButton(dc, {1, 1, 50, 50}, L"B", Action::AlarmAdd, 0, true);
+       }},
+      {"FillSolid",
+       [](HDC dc) {
+         FillSolid(dc, {1, 1, 50, 50}, ColorSidebar);
+       }},
       {"DrawRule", [](HDC dc) { DrawRule(dc, 1, 1, 50, 1, ColorBorder); }},
       {"DrawLine", [](HDC dc) { DrawLine(dc, 1, 1, 50, 40, 3, ColorAccentBright); }},
   };
@@ -117,9 +129,9 @@ TEST_F(KitTest, PrimitivesLeaveTheDeviceContextAsTheyFoundIt) {
     Canvas canvas(100, 100);
     HPEN pen = CreatePen(PS_SOLID, 1, 0x123456);
     HBRUSH brush = CreateSolidBrush(0x654321);
-    HFONT font = CreateFontW(-11, 0, 0, 0, 400, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                             DEFAULT_PITCH | FF_SWISS, L"Segoe UI");
+    HFONT font =
+        CreateFontW(-11, 0, 0, 0, 400, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                    CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Segoe UI");
     HGDIOBJ oldPen = SelectObject(canvas.dc, pen);
     HGDIOBJ oldBrush = SelectObject(canvas.dc, brush);
     HGDIOBJ oldFont = SelectObject(canvas.dc, font);

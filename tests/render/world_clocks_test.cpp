@@ -10,8 +10,8 @@ namespace {
 using namespace harness;
 
 const std::vector<std::wstring> AllZoneKeys = {
-    L"Eastern Standard Time",   L"Pacific Standard Time",  L"GMT Standard Time",
-    L"Romance Standard Time",   L"W. Europe Standard Time", L"Tokyo Standard Time",
+    L"Eastern Standard Time",   L"Pacific Standard Time",    L"GMT Standard Time",
+    L"Romance Standard Time",   L"W. Europe Standard Time",  L"Tokyo Standard Time",
     L"Singapore Standard Time", L"AUS Eastern Standard Time"};
 
 // One card as drawn: its panel and its labels.
@@ -77,12 +77,12 @@ TEST_F(WorldClocksTest, NineCardsOnTheGrid) {
           Label(row.country, {left + 19, top + 38, right - 15, top + 63}, 12, 400, ColorTextMuted,
                 TextLeft)};
       if (i == UtcZoneRow) {
-        expected.push_back(Label(L"10:20", {left + 19, top + 78, right - 11, top + 140},
-                                 c.timeSize, 700, ColorTextPrimary, TextLeft));
-        expected.push_back(Label(L"Wed, Jul 15  AM",
-                                 {left + 19, top + c.cardHeight - 51, right - 15,
-                                  top + c.cardHeight - 21},
-                                 15, 400, ColorTextMuted, TextLeft));
+        expected.push_back(Label(L"10:20", {left + 19, top + 78, right - 11, top + 140}, c.timeSize,
+                                 700, ColorTextPrimary, TextLeft));
+        expected.push_back(
+            Label(L"Wed, Jul 15  AM",
+                  {left + 19, top + c.cardHeight - 51, right - 15, top + c.cardHeight - 21}, 15,
+                  400, ColorTextMuted, TextLeft));
       } else {
         expected.push_back(Label(L"ZONE UNAVAILABLE", {left + 19, top + 85, right - 19, top + 131},
                                  19, 700, ColorTextMuted, TextLeft));
@@ -106,7 +106,7 @@ TEST_F(WorldClocksTest, ClockFormatOfTheTimeAndTheDateLine) {
     const wchar_t* time;
     const wchar_t* line;
   } cases[] = {
-      {0, 30, false, L"12:30", L"Wed, Jul 15  AM"}, {12, 5, false, L"12:05", L"Wed, Jul 15  PM"},
+      {0, 30, false, L"12:30", L"Wed, Jul 15  AM"},  {12, 5, false, L"12:05", L"Wed, Jul 15  PM"},
       {17, 45, false, L"05:45", L"Wed, Jul 15  PM"}, {0, 30, true, L"00:30", L"Wed, Jul 15  "},
       {12, 5, true, L"12:05", L"Wed, Jul 15  "},     {17, 45, true, L"17:45", L"Wed, Jul 15  "},
   };

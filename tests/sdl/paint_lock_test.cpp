@@ -12,8 +12,8 @@
 
 namespace {
 
-int locksToRefuse = 0;   // the next this many locks fail
-int locks = 0;           // locks that succeeded
+int locksToRefuse = 0;  // the next this many locks fail
+int locks = 0;          // locks that succeeded
 int unlocks = 0;
 
 }  // namespace
@@ -87,7 +87,7 @@ TEST(SdlPaint, ASurfaceThatWillNotLockIsNeverLeftLockedOrUnlockedTwice) {
   ASSERT_NE(SurfaceOf(window), nullptr);
   const struct {
     const char* name;
-    int refused;        // locks that fail during the paint
+    int refused;  // locks that fail during the paint
     COLORREF painted;
     COLORREF expected;  // what the window surface shows afterwards
   } cases[] = {

@@ -89,8 +89,8 @@ TEST_F(ShellTest, ClicksOnEdgesAndGapsSelectNothing) {
     int x, y;
     bool selects;  // selects the second navigation entry (14, 178, 201, 222)
   } cases[] = {
-      {14, 178, true},   {200, 221, true},  {100, 200, true},  {201, 200, false},
-      {100, 222, false}, {13, 200, false},  {100, 170, false}, {230, 20, false},
+      {14, 178, true},   {200, 221, true}, {100, 200, true},  {201, 200, false},
+      {100, 222, false}, {13, 200, false}, {100, 170, false}, {230, 20, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
@@ -107,8 +107,8 @@ TEST_F(ShellTest, LaterRegionWinsWhereRegionsOverlap) {
   struct Case {
     int x, y;
     Page page;
-  } cases[] = {{360, 360, Page::Countdown}, {320, 320, Page::Stopwatch},
-               {420, 420, Page::Countdown}};
+  } cases[] = {
+      {360, 360, Page::Countdown}, {320, 320, Page::Stopwatch}, {420, 420, Page::Countdown}};
   for (const Case& c : cases) {
     // Sent directly, so no paint rebuilds the list between the clicks.
     SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.x, c.y));
@@ -204,8 +204,8 @@ TEST_F(ShellTest, MinimisedWindowPaintsNothingAndKeepsItsRegions) {
 }
 
 TEST_F(ShellTest, WheelActsOnlyOnTheAlarmsPage) {
-  for (Page page : {Page::Dashboard, Page::WorldClocks, Page::Stopwatch, Page::Countdown,
-                    Page::Calendar}) {
+  for (Page page :
+       {Page::Dashboard, Page::WorldClocks, Page::Stopwatch, Page::Countdown, Page::Calendar}) {
     SCOPED_TRACE(static_cast<int>(page));
     ShowPage(page);
     EXPECT_EQ(RepaintsDuring([&] { wt::InjectWheel(window, -120); }), 0);
@@ -253,9 +253,7 @@ TEST_F(ShellTest, MinimumTrackingSizeIsSetAndNothingElse) {
   EXPECT_EQ(shrunk.client.bottom - shrunk.client.top, 711);
 }
 
-TEST_F(ShellTest, EraseIsSwallowed) {
-  EXPECT_EQ(SendMessageW(window, WM_ERASEBKGND, 0, 0), 1);
-}
+TEST_F(ShellTest, EraseIsSwallowed) { EXPECT_EQ(SendMessageW(window, WM_ERASEBKGND, 0, 0), 1); }
 
 // The whole process path: wWinMain runs until the window is closed.
 class ProcessTest : public AppTest {};

@@ -34,14 +34,14 @@ struct LedgerAlarm {
   int hour;
   int minute;
   bool enabled = true;
-  std::set<int> rungOn;   // local dates (yyyymmdd) on which it rang
+  std::set<int> rungOn;  // local dates (yyyymmdd) on which it rang
 };
 
 // What the test expects, and what it saw, per local minute (yyyymmddhhmm).
 struct Ledger {
   std::vector<LedgerAlarm> alarms;
   bool countdownPending = false;
-  uint64_t countdownEnd = 0;        // tick at which it is due
+  uint64_t countdownEnd = 0;  // tick at which it is due
   std::multimap<int64_t, std::wstring> expected;
   std::multimap<int64_t, std::wstring> seen;
   std::vector<int64_t> tickMinutes;  // stack of the ticks being handled
@@ -108,7 +108,7 @@ LRESULT CALLBACK LedgerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 struct LedgerCase {
   const char* name;
   const char* zone;
-  std::vector<int> dstMinutes;   // local minutes (h * 60 + m) around the zone's clock changes
+  std::vector<int> dstMinutes;  // local minutes (h * 60 + m) around the zone's clock changes
   int days;
   uint64_t seed;
 };
@@ -200,7 +200,8 @@ class AlarmLedger : public ::testing::TestWithParam<LedgerCase> {
     std::vector<int64_t> out;
     auto add = [&](const date::sys_info& i) {
       const auto sys = date::sys_seconds{(local - i.offset).time_since_epoch()};
-      out.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(sys.time_since_epoch()).count());
+      out.push_back(
+          std::chrono::duration_cast<std::chrono::milliseconds>(sys.time_since_epoch()).count());
     };
     if (info.result == date::local_info::unique) add(info.first);
     if (info.result == date::local_info::ambiguous) {
@@ -235,7 +236,7 @@ TEST_P(AlarmLedger, EveryEnabledAlarmRingsOncePerMinuteWithATickAndCountdownsCom
   const date::local_days first{date::year{2001} / 1 / 2};
   for (int d = 0; d < days && !HasFailure(); ++d) {
     wt::SetMessageBoxPolicy(static_cast<int>(rnd.Pick(3)));
-    if (rnd.Pick(50) == 0) {   // asleep all day: no tick, no ring, the tick counter runs on
+    if (rnd.Pick(50) == 0) {  // asleep all day: no tick, no ring, the tick counter runs on
       wt::SetFakeTick(wt::FakeTick() + 24ull * 3600 * 1000);
       continue;
     }
@@ -250,12 +251,13 @@ TEST_P(AlarmLedger, EveryEnabledAlarmRingsOncePerMinuteWithATickAndCountdownsCom
         static constexpr int32_t Presets[] = {1, 5, 10, 25, 45, 60};
         StartCountdown(Presets[rnd.Pick(6)]);
       }
-      if (rnd.Pick(8) == 0) continue;   // a minute without a tick is not made up
+      if (rnd.Pick(8) == 0) continue;  // a minute without a tick is not made up
       std::vector<int64_t> seconds;
-      for (int k = 1 + static_cast<int>(rnd.Pick(3)); k > 0; --k) seconds.push_back(rnd.Pick(40000));
+      for (int k = 1 + static_cast<int>(rnd.Pick(3)); k > 0; --k)
+        seconds.push_back(rnd.Pick(40000));
       std::sort(seconds.begin(), seconds.end());
       for (int64_t s : seconds) TickAt(instants[i] + s);
-      if (i > 0 && rnd.Pick(15) == 0) {   // the clock set back to an earlier minute of the day
+      if (i > 0 && rnd.Pick(15) == 0) {  // the clock set back to an earlier minute of the day
         TickAt(instants[rnd.Pick(static_cast<uint32_t>(i))] + rnd.Pick(40000));
       }
     }

@@ -81,7 +81,6 @@ struct Canvas {
   Canvas& operator=(const Canvas&) = delete;
 };
 
-
 // ---- One page, painted alone -----------------------------------------------------
 // The page's painter as the frame calls it, bound to gApp.
 inline void PaintPage(HDC dc, Page page, int W, int H) {
@@ -210,8 +209,8 @@ inline wt::DrawOp Line(int x0, int y0, int x1, int y1, COLORREF color, int width
 }
 
 // format is what the painter passes to DrawLabel; the label adds DT_NOPREFIX.
-inline wt::DrawOp Label(const std::wstring& text, RECT rect, int size, int weight,
-                        COLORREF color, UINT format) {
+inline wt::DrawOp Label(const std::wstring& text, RECT rect, int size, int weight, COLORREF color,
+                        UINT format) {
   wt::DrawOp op;
   op.kind = wt::DrawKind::Text;
   op.rect = rect;
@@ -239,12 +238,12 @@ inline std::string Describe(const wt::DrawOp& op) {
   s += " (" + std::to_string(op.rect.left) + ", " + std::to_string(op.rect.top) + ", " +
        std::to_string(op.rect.right) + ", " + std::to_string(op.rect.bottom) + ")";
   char colors[96];
-  snprintf(colors, sizeof colors, " fill %d:%06X pen %d:%06X/%d corner %d", op.filled,
-           op.fill, op.outlined, op.pen, op.penWidth, op.cornerWidth);
+  snprintf(colors, sizeof colors, " fill %d:%06X pen %d:%06X/%d corner %d", op.filled, op.fill,
+           op.outlined, op.pen, op.penWidth, op.cornerWidth);
   s += colors;
   if (op.kind == wt::DrawKind::Text) {
-    s += " \"" + std::string(op.text.begin(), op.text.end()) + "\" " +
-         std::to_string(op.fontSize) + "/" + std::to_string(op.fontWeight);
+    s += " \"" + std::string(op.text.begin(), op.text.end()) + "\" " + std::to_string(op.fontSize) +
+         "/" + std::to_string(op.fontWeight);
     snprintf(colors, sizeof colors, " colour %06X format %u", op.textColor, op.format);
     s += colors;
   }

@@ -29,7 +29,6 @@ class PagesLogic : public ::testing::Test {
   }
 };
 
-
 TEST_F(PagesLogic, StopwatchTimeText) {
   struct Case {
     ULONGLONG ms;

@@ -47,8 +47,7 @@ TEST_F(ZoneTableTest, SystemListResolvesAllNineRowsWithWholeRecords) {
   // Zero-filled before every call, as the app does: a system need not write
   // the unused tail of the name buffers (Wine does not).
   for (DYNAMIC_TIME_ZONE_INFORMATION zone{};
-       EnumDynamicTimeZoneInformation(static_cast<DWORD>(listed.size()), &zone) ==
-       ERROR_SUCCESS;
+       EnumDynamicTimeZoneInformation(static_cast<DWORD>(listed.size()), &zone) == ERROR_SUCCESS;
        zone = {}) {
     listed.push_back(zone);
   }

@@ -20,8 +20,7 @@ namespace {
 bool Init() { return true; }
 
 cairo_surface_t* NewFrame(int width, int height) {
-  return cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(width, 1),
-                                    std::max(height, 1));
+  return cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(width, 1), std::max(height, 1));
 }
 
 bool CreateFrame(Window& w) {
@@ -69,9 +68,9 @@ void EndPaint(Window& w) { ClearDamage(w.picture.get()); }
 bool Pump(int) { return false; }
 cairo_surface_t* FrameOf(Window& w) { return w.frame; }
 
-const Backend kHeadless{Init,         CreateFrame, DestroyFrame, NothingShown, Nothing,
-                        Nothing,      Nothing,     Regrow,       BeginPaint,   EndPaint,
-                        Pump,         FrameOf,     {3840, 2160}};
+const Backend kHeadless{Init,    CreateFrame, DestroyFrame, NothingShown, Nothing,
+                        Nothing, Nothing,     Regrow,       BeginPaint,   EndPaint,
+                        Pump,    FrameOf,     {3840, 2160}};
 
 }  // namespace
 

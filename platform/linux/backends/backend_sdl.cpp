@@ -40,7 +40,7 @@
 #include <time.h>
 
 #include <algorithm>
-#include <cerrno>   // program_invocation_short_name
+#include <cerrno>  // program_invocation_short_name
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -59,9 +59,9 @@ struct SdlState {
   bool ready = false;
   bool failed = false;
   POINT screen{1920, 1080};
-  Display* display = nullptr;   // X11 only: the connection SDL opened
-  Uint64 lastPump = 0;          // SDL_GetTicks64 of the last full pump
-  int scale = 1;                // device pixels per logical pixel
+  Display* display = nullptr;  // X11 only: the connection SDL opened
+  Uint64 lastPump = 0;         // SDL_GetTicks64 of the last full pump
+  int scale = 1;               // device pixels per logical pixel
 };
 
 SdlState& St() {
@@ -77,7 +77,7 @@ SDL_Window* Native(Window& w) { return static_cast<SDL_Window*>(w.native); }
 int Device(int logical) { return logical * St().scale; }
 int Logical(int device) {
   const int k = St().scale;
-  return device >= 0 ? device / k : -((-device + k - 1) / k);   // rounds down
+  return device >= 0 ? device / k : -((-device + k - 1) / k);  // rounds down
 }
 
 // An integer 1 to 4, or 0 when the text is not one.
@@ -173,7 +173,7 @@ bool Init() {
   // table (half a megabyte for UTF-8 locales, most of SDL's start-up). The
   // clock reads keys, never composed text.
   setenv("XCOMPOSEFILE", "/dev/null", 1);
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, DesktopDrivers());   // SDL_VIDEODRIVER still wins
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, DesktopDrivers());  // SDL_VIDEODRIVER still wins
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "%s: cannot open a display: %s\n", program_invocation_short_name,
                  NoDisplayReason());
@@ -226,7 +226,8 @@ SDL_Window* Reuse(const Window& w) {
     SDL_SetWindowMinimumSize(native, 1, 1);
     SDL_SetWindowSize(native, Device(std::max(ClientWidth(w), 1)),
                       Device(std::max(ClientHeight(w), 1)));
-    SDL_SetWindowPosition(native, Device(w.outer.left + kFrameLeft), Device(w.outer.top + kFrameTop));
+    SDL_SetWindowPosition(native, Device(w.outer.left + kFrameLeft),
+                          Device(w.outer.top + kFrameTop));
     return native;
   }
   return nullptr;
@@ -248,7 +249,7 @@ bool CreateNative(Window& w) {
   if (!native) native = CreateFresh(w);
   if (!native) return false;
   SDL_SetWindowData(native, "hwnd", w.handle);
-  SDL_SetWindowData(native, "presented", nullptr);   // a reused window is sent whole first
+  SDL_SetWindowData(native, "presented", nullptr);  // a reused window is sent whole first
   SDL_SetWindowData(native, "target", nullptr);
   w.native = native;
   SDL_SysWMinfo info;
@@ -292,20 +293,18 @@ void AskForUser(Window& w) {
 // openbox came up), and the clock then hangs there, unseen. So the window is
 // mapped here first, asking again while nothing happens; SDL then finds it
 // mapped and does not wait. False when it never was.
-constexpr int kMapAskMs = 500;       // between two map requests
+constexpr int kMapAskMs = 500;  // between two map requests
 constexpr int kMapGiveUpMs = 10000;
 
 bool IsMapped(Display* display, ::Window xwindow) {
   XWindowAttributes attributes;
-  return XGetWindowAttributes(display, xwindow, &attributes) &&
-         attributes.map_state != IsUnmapped;
+  return XGetWindowAttributes(display, xwindow, &attributes) && attributes.map_state != IsUnmapped;
 }
 
 bool MapX11(Window& w) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (!St().display || !SDL_GetWindowWMInfo(Native(w), &info) ||
-      info.subsystem != SDL_SYSWM_X11) {
+  if (!St().display || !SDL_GetWindowWMInfo(Native(w), &info) || info.subsystem != SDL_SYSWM_X11) {
     return true;
   }
   Display* display = info.info.x11.display;
@@ -328,8 +327,8 @@ bool MapX11(Window& w) {
 
 void Show(Window& w, bool show) {
   if (show) {
-    if (!MapX11(w)) return;      // unseen, but not stuck
-    SDL_ShowWindow(Native(w));   // returns once the server has mapped it
+    if (!MapX11(w)) return;     // unseen, but not stuck
+    SDL_ShowWindow(Native(w));  // returns once the server has mapped it
     if (Tracing() && !w.isMessageBox) Trace("map", WallMicros(), 0);
     if (w.isMessageBox) AskForUser(w);
   } else {
@@ -339,7 +338,9 @@ void Show(Window& w, bool show) {
 
 void SetTitle(Window& w) { SDL_SetWindowTitle(Native(w), Utf8(w.title).c_str()); }
 
-void SetTopmost(Window& w) { SDL_SetWindowAlwaysOnTop(Native(w), w.topmost ? SDL_TRUE : SDL_FALSE); }
+void SetTopmost(Window& w) {
+  SDL_SetWindowAlwaysOnTop(Native(w), w.topmost ? SDL_TRUE : SDL_FALSE);
+}
 
 void SetMinimizedNative(Window& w) {
   if (w.minimized) {
@@ -371,7 +372,7 @@ cairo_surface_t* BeginPaint(Window& w) {
   const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, surface->w);
   if (surface->format->format == SDL_PIXELFORMAT_RGB888 && surface->pitch >= stride &&
       surface->pitch % 4 == 0 && SDL_LockSurface(surface) == 0) {
-    SDL_SetWindowData(Native(w), "locked", surface);   // EndPaint unlocks what was locked
+    SDL_SetWindowData(Native(w), "locked", surface);  // EndPaint unlocks what was locked
     // Drawing on another picture than last time: what it shows is unknown.
     if (SDL_GetWindowData(Native(w), "target") != surface) ForgetPicture(w.picture.get());
     SDL_SetWindowData(Native(w), "target", surface);
@@ -407,7 +408,7 @@ bool CopyShadow(Window& w, SDL_Surface* surface) {
 void EndPaint(Window& w) {
   SDL_Surface* surface = SDL_GetWindowSurface(Native(w));
   auto* locked = static_cast<SDL_Surface*>(SDL_SetWindowData(Native(w), "locked", nullptr));
-  bool drawn = true;   // the window surface holds this paint's picture
+  bool drawn = true;  // the window surface holds this paint's picture
   if (locked) {
     SDL_UnlockSurface(locked);
   } else if (surface && w.frame && w.paintSurface == w.frame) {
@@ -425,7 +426,7 @@ void EndPaint(Window& w) {
     SDL_SetWindowData(Native(w), "presented", surface);
     changed.assign(1, SDL_Rect{0, 0, surface->w, surface->h});
   }
-  if (changed.empty()) return;   // the picture did not change
+  if (changed.empty()) return;  // the picture did not change
   const long long start = Tracing() ? WallMicros() : 0;
   SDL_UpdateWindowSurfaceRects(Native(w), changed.data(), int(changed.size()));
   if (Tracing() && !w.isMessageBox) {
@@ -454,20 +455,20 @@ void OnButton(const SDL_MouseButtonEvent& b) {
   if (!window || b.button != SDL_BUTTON_LEFT || b.which == SDL_TOUCH_MOUSEID) return;
   const bool down = b.type == SDL_MOUSEBUTTONDOWN;
   PushInputMessage(window, down ? WM_LBUTTONDOWN : WM_LBUTTONUP, down ? MK_LBUTTON : 0,
-              MAKELPARAM(Logical(b.x), Logical(b.y)));
+                   MAKELPARAM(Logical(b.x), Logical(b.y)));
 }
 
 void OnWheel(const SDL_MouseWheelEvent& m) {
   HWND window = WindowOf(m.windowID);
   int notches = m.direction == SDL_MOUSEWHEEL_FLIPPED ? -m.y : m.y;
-  if (!window || notches == 0 || m.which == SDL_TOUCH_MOUSEID) return;   // horizontal only
-  notches = std::clamp(notches, -273, 273);   // the delta must fit in 16 bits
+  if (!window || notches == 0 || m.which == SDL_TOUCH_MOUSEID) return;  // horizontal only
+  notches = std::clamp(notches, -273, 273);  // the delta must fit in 16 bits
   int x = 0, y = 0;
   SDL_GetWindowPosition(SDL_GetWindowFromID(m.windowID), &x, &y);
   const WPARAM buttons = (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) ? MK_LBUTTON : 0;
   // As on Windows, the wheel's point is in screen coordinates.
   PushInputMessage(window, WM_MOUSEWHEEL, MAKEWPARAM(buttons, notches * WHEEL_DELTA),
-              MAKELPARAM(Logical(x + m.mouseX), Logical(y + m.mouseY)));
+                   MAKELPARAM(Logical(x + m.mouseX), Logical(y + m.mouseY)));
 }
 
 // width and height in device pixels.
@@ -475,7 +476,7 @@ void OnResize(HWND window, int width, int height) {
   Window* w = PeekWindowRecord(window);
   if (!w) return;
   const int minWidth = w->minTrack.x - kFrameWidth, minHeight = w->minTrack.y - kFrameHeight;
-  if (width < Device(minWidth) || height < Device(minHeight)) {   // no window manager enforced it
+  if (width < Device(minWidth) || height < Device(minHeight)) {  // no window manager enforced it
     SDL_SetWindowSize(Native(*w), std::max(width, Device(minWidth)),
                       std::max(height, Device(minHeight)));
   }
@@ -501,7 +502,7 @@ void OnWindowEvent(const SDL_WindowEvent& e) {
     case SDL_WINDOWEVENT_EXPOSED: {
       Window* w = PeekWindowRecord(window);
       if (w && !w->paintDc) SDL_UpdateWindowSurface(Native(*w));
-      if (w) ForgetPicture(w->picture.get());   // the next paint replays it all
+      if (w) ForgetPicture(w->picture.get());  // the next paint replays it all
       break;
     }
     default: break;
@@ -584,9 +585,9 @@ bool Pump(int timeoutMs) {
 int SdlScale() { return St().scale; }
 
 const Backend& SdlBackend() {
-  static Backend backend{Init,          CreateNative, DestroyNative, Show,     SetTitle,
-                         SetTopmost,    SetMinimizedNative, ApplyGeometry, BeginPaint,
-                         EndPaint,      Pump,         FrameOf,       {1920, 1080}};
+  static Backend backend{
+      Init,          CreateNative, DestroyNative, Show, SetTitle, SetTopmost,  SetMinimizedNative,
+      ApplyGeometry, BeginPaint,   EndPaint,      Pump, FrameOf,  {1920, 1080}};
   if (St().ready) backend.screen = St().screen;
   return backend;
 }

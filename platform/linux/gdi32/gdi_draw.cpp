@@ -94,7 +94,7 @@ void DrawFigure(cairo_surface_t* s, RECT clip, const Entry& e) {
   if (RasterFigure(s, clip, e)) return;
   const RECT r = e.rect;
   if (e.outlined && (r.right - r.left < 2 * e.unit || r.bottom - r.top < 2 * e.unit)) {
-    FillBox(s, clip, r, e.penColor);   // too thin to have an inside
+    FillBox(s, clip, r, e.penColor);  // too thin to have an inside
     return;
   }
   cairo_t* cr = ClippedCairo(s, clip);
@@ -235,7 +235,7 @@ bool SameImageFormat(cairo_surface_t* a, cairo_surface_t* b) {
 void CopyRows(cairo_surface_t* dest, cairo_surface_t* src, const Span& s) {
   const PixelRows from = OpenPixels(src);
   const PixelRows to = OpenPixels(dest);
-  bool upward = dest == src && s.dy > s.sy;   // overlapping copy downwards: go from the bottom
+  bool upward = dest == src && s.dy > s.sy;  // overlapping copy downwards: go from the bottom
   for (int64_t i = 0; i < s.height; ++i) {
     int64_t row = upward ? s.height - 1 - i : i;
     std::memmove(to.Row(s.dy + row) + s.dx, from.Row(s.sy + row) + s.sx,
@@ -326,15 +326,15 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
 }
 
 BOOL RoundRect(HDC dc, int left, int top, int right, int bottom, int width, int height) {
-  return Figure(dc, DrawCall::What::RoundRect, {left, top, right, bottom}, width,
-                height);
+  return Figure(dc, DrawCall::What::RoundRect, {left, top, right, bottom}, width, height);
 }
 
 BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
   // Corners as large as the box make the rounded rectangle an ellipse.
   int64_t w = int64_t{right} - left, h = int64_t{bottom} - top;
   return Figure(dc, DrawCall::What::Ellipse, {left, top, right, bottom},
-                int(std::clamp<int64_t>(w, 0, INT32_MAX)), int(std::clamp<int64_t>(h, 0, INT32_MAX)));
+                int(std::clamp<int64_t>(w, 0, INT32_MAX)),
+                int(std::clamp<int64_t>(h, 0, INT32_MAX)));
 }
 
 BOOL MoveToEx(HDC dc, int x, int y, LPPOINT previous) {
@@ -364,19 +364,19 @@ BOOL LineTo(HDC dc, int x, int y) {
   return TRUE;
 }
 
-BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy,
-            DWORD rop) {
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop) {
   Dc* d = LookupDc(dest);
   Dc* s = LookupDc(source);
   if (!d || !s || rop != SRCCOPY) return FALSE;
   if (CallsReported()) {
-    ReportCall({DrawCall::What::Blit, dest,
+    ReportCall({DrawCall::What::Blit,
+                dest,
                 {x, y, int(std::clamp<int64_t>(int64_t{x} + width, INT32_MIN, INT32_MAX)),
                  int(std::clamp<int64_t>(int64_t{y} + height, INT32_MIN, INT32_MAX))}});
   }
   Span span{x, y, sx, sy, width, height};
   if (!ClipSpan(span, DcBounds(*d), DcBounds(*s))) return TRUE;
-  MaterializeDc(*d);   // drawn on other than by its recording from here on
+  MaterializeDc(*d);  // drawn on other than by its recording from here on
   const RECT area{LONG(span.dx), LONG(span.dy), LONG(span.dx + span.width),
                   LONG(span.dy + span.height)};
   if (const Recording* r = DcRecording(*s);

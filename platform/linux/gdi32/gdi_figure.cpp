@@ -27,15 +27,15 @@ namespace {
 constexpr int kSubRows = 8;
 
 struct Shape {
-  double x0, y0, x1, y1;   // box, right and bottom excluded
-  double rx, ry;           // corner radii, at most half the box
+  double x0, y0, x1, y1;  // box, right and bottom excluded
+  double rx, ry;          // corner radii, at most half the box
 };
 
 struct RowCover {
-  double a[kSubRows];      // covered span [a, b) on each sub-row
+  double a[kSubRows];  // covered span [a, b) on each sub-row
   double b[kSubRows];
-  int anyLo, anyHi;        // pixels with any coverage
-  int fullLo, fullHi;      // pixels covered completely
+  int anyLo, anyHi;    // pixels with any coverage
+  int fullLo, fullHi;  // pixels covered completely
 };
 
 Shape MakeShape(double x0, double y0, double x1, double y1, double rx, double ry) {
@@ -48,7 +48,7 @@ Shape MakeShape(double x0, double y0, double x1, double y1, double rx, double ry
 void Span(const Shape& s, double y, double* a, double* b) {
   *a = 1, *b = 0;
   if (y < s.y0 || y >= s.y1 || s.x1 <= s.x0) return;
-  double dy = std::max({s.y0 + s.ry - y, y - (s.y1 - s.ry), 0.0});   // into a corner
+  double dy = std::max({s.y0 + s.ry - y, y - (s.y1 - s.ry), 0.0});  // into a corner
   double t = s.ry > 0 ? dy / s.ry : 0;
   double dx = s.rx * std::sqrt(std::max(0.0, 1 - t * t));
   *a = s.x0 + s.rx - dx;
@@ -76,7 +76,7 @@ void Summarise(RowCover& c) {
 
 RowCover Cover(const Shape& s, int row) {
   RowCover c;
-  if (row >= s.y0 + s.ry && row + 1 <= s.y1 - s.ry && s.x1 > s.x0) {   // between the corners
+  if (row >= s.y0 + s.ry && row + 1 <= s.y1 - s.ry && s.x1 > s.x0) {  // between the corners
     std::fill(c.a, c.a + kSubRows, s.x0);
     std::fill(c.b, c.b + kSubRows, s.x1);
     c.anyLo = int(std::floor(s.x0)), c.fullLo = int(std::ceil(s.x0));
@@ -93,8 +93,8 @@ RowCover Cover(const Shape& s, int row) {
 struct Stroke {
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0, half = 0;
   bool round = false;
-  bool body = false;       // false when the ends coincide
-  double px[4] = {}, py[4] = {};   // the body's corners
+  bool body = false;              // false when the ends coincide
+  double px[4] = {}, py[4] = {};  // the body's corners
 };
 
 Stroke MakeStroke(double x0, double y0, double x1, double y1, double half, bool round) {
@@ -154,16 +154,15 @@ uint32_t BlendWeights(uint32_t background, uint32_t pen, uint32_t fill, uint32_t
   // Red and blue side by side, then green: each sum is at most 256 * 255, so
   // the lanes never carry into each other and no channel passes 255.
   const uint32_t rb = wb * (background & 0xFF00FF) + wp * (pen & 0xFF00FF) + wf * (fill & 0xFF00FF);
-  const uint32_t g = wb * ((background >> 8) & 0xFF) + wp * ((pen >> 8) & 0xFF) +
-                     wf * ((fill >> 8) & 0xFF);
+  const uint32_t g =
+      wb * ((background >> 8) & 0xFF) + wp * ((pen >> 8) & 0xFF) + wf * ((fill >> 8) & 0xFF);
   return 0xFF000000u | (((rb + 0x800080) >> 8) & 0xFF00FF) | ((g + 0x80) & 0xFF00);
 }
 
 namespace {
 
-
 struct Paint {
-  bool fill;               // false: the inside keeps what was there
+  bool fill;  // false: the inside keeps what was there
   uint32_t fillPixel, penPixel;
 };
 
@@ -192,8 +191,8 @@ Plan MakePlan(int clipLo, int clipHi, const RowCover& outer, const RowCover& inn
   int lo = std::max(outer.anyLo, clipLo), hi = std::min(outer.anyHi, clipHi);
   if (hi < lo) hi = lo;
   // In the order nested shapes give them, so the sort rarely moves anything.
-  int cuts[] = {lo, outer.fullLo, inner.anyLo, inner.fullLo, inner.fullHi, inner.anyHi,
-                outer.fullHi, hi};
+  int cuts[] = {lo,           outer.fullLo, inner.anyLo,  inner.fullLo,
+                inner.fullHi, inner.anyHi,  outer.fullHi, hi};
   for (int& c : cuts) c = std::clamp(c, lo, hi);
   for (int i = 1; i < 8; ++i) {
     for (int j = i; j > 0 && cuts[j - 1] > cuts[j]; --j) std::swap(cuts[j - 1], cuts[j]);
@@ -214,7 +213,6 @@ Plan MakePlan(int clipLo, int clipHi, const RowCover& outer, const RowCover& inn
   return plan;
 }
 
-
 // Rows and columns that lie in the clip and in the surface.
 RECT Limits(cairo_surface_t* s, RECT clip) { return Intersect(clip, SurfaceBounds(s)); }
 
@@ -224,16 +222,16 @@ RECT Limits(cairo_surface_t* s, RECT clip) { return Intersect(clip, SurfaceBound
 // corners and pen, so they are worked out once, with the box at the origin,
 // and kept; drawing is then fills and weighted blends.
 struct PlannedPiece {
-  int from, to;            // from the box's left edge
+  int from, to;  // from the box's left edge
   PieceKind kind;
-  uint32_t weights;        // Blend: index of the first pixel's outer weight
+  uint32_t weights;  // Blend: index of the first pixel's outer weight
 };
 
 struct FigurePlan {
-  int top = 0;                         // first row, from the box's top edge
-  std::vector<uint32_t> rowStart;      // row i's pieces: [rowStart[i], rowStart[i + 1])
+  int top = 0;                     // first row, from the box's top edge
+  std::vector<uint32_t> rowStart;  // row i's pieces: [rowStart[i], rowStart[i + 1])
   std::vector<PlannedPiece> pieces;
-  std::vector<uint16_t> weights;       // outer and inner weight per blended pixel
+  std::vector<uint16_t> weights;  // outer and inner weight per blended pixel
   size_t Bytes() const {
     return rowStart.size() * sizeof(uint32_t) + pieces.size() * sizeof(PlannedPiece) +
            weights.size() * sizeof(uint16_t);
@@ -330,8 +328,8 @@ FigurePlan BuildPlan(const Entry& e, int width, int height) {
 
 const FigurePlan& PlanFor(const Entry& e) {
   const int width = e.rect.right - e.rect.left, height = e.rect.bottom - e.rect.top;
-  const FigureKey key{width, height, e.cornerWidth, e.cornerHeight, e.penWidth, e.unit,
-                      e.outlined, e.filled};
+  const FigureKey key{width,      height, e.cornerWidth, e.cornerHeight,
+                      e.penWidth, e.unit, e.outlined,    e.filled};
   PlanCache& cache = Plans();
   if (auto found = cache.plans.find(key); found != cache.plans.end()) return found->second;
   FigurePlan plan = BuildPlan(e, width, height);
@@ -376,7 +374,7 @@ void DrawPlan(cairo_surface_t* s, RECT limits, const FigurePlan& plan, int origi
 
 // ---- Line plans: a line's rows, kept like a figure's ------------------------------------
 struct LineKey {
-  double x0, y0, x1, y1, width;   // from the plan's origin
+  double x0, y0, x1, y1, width;  // from the plan's origin
   bool round;
   bool operator==(const LineKey&) const = default;
 };
@@ -415,7 +413,8 @@ FigurePlan BuildLinePlan(const LineKey& k) {
   const int bottom = int(std::ceil(std::max(k.y0, k.y1) + stroke.half));
   for (int y = plan.top; y < bottom; ++y) {
     RowCover c;
-    for (int i = 0; i < kSubRows; ++i) StrokeSpan(stroke, y + (i + 0.5) / kSubRows, &c.a[i], &c.b[i]);
+    for (int i = 0; i < kSubRows; ++i)
+      StrokeSpan(stroke, y + (i + 0.5) / kSubRows, &c.a[i], &c.b[i]);
     Summarise(c);
     AddRow(plan, c, none, false, paint);
   }

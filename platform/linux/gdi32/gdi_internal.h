@@ -29,13 +29,13 @@ enum class Kind : uint8_t { Free, Brush, Pen, Font, Bitmap, Dc };
 // the recorded text drawn in it, so a recording outlives the font's handle.
 struct FontFace {
   PangoFontDescription* description = nullptr;
-  int emSize = 0;             // em height in pixels
+  int emSize = 0;  // em height in pixels
   int weight = 400;
   bool italic = false;
   bool underline = false;
   bool strikeOut = false;
   std::string family;
-  uint64_t id = 0;            // never reused: keys the layout cache
+  uint64_t id = 0;  // never reused: keys the layout cache
   // The same face at a window's scale, made on first use (ScaledFace).
   mutable std::shared_ptr<const FontFace> scaled;
   mutable int scaledBy = 0;
@@ -45,13 +45,13 @@ using FaceRef = std::shared_ptr<const FontFace>;
 
 // ---- Records --------------------------------------------------------------------
 struct Brush {
-  bool null = false;          // NULL_BRUSH: fills nothing
+  bool null = false;  // NULL_BRUSH: fills nothing
   COLORREF color = 0;
 };
 
 struct Pen {
-  bool null = false;          // PS_NULL: outlines nothing
-  int width = 1;              // in pixels, at least 1
+  bool null = false;  // PS_NULL: outlines nothing
+  int width = 1;      // in pixels, at least 1
   COLORREF color = 0;
 };
 
@@ -64,31 +64,31 @@ struct Recording;
 struct Bitmap {
   int width = 0;
   int height = 0;
-  cairo_surface_t* surface = nullptr;     // RGB24 pixels, owned; null while recorded
-  std::unique_ptr<Recording> recording;   // the drawing on it, until its pixels are needed
+  cairo_surface_t* surface = nullptr;    // RGB24 pixels, owned; null while recorded
+  std::unique_ptr<Recording> recording;  // the drawing on it, until its pixels are needed
 };
 
 struct RetainedPicture;
 
 struct Dc {
-  bool memory = false;        // false: draws onto a surface its creator owns
+  bool memory = false;                 // false: draws onto a surface its creator owns
   cairo_surface_t* target = nullptr;   // pixels drawn on; null while the bitmap records
   RetainedPicture* picture = nullptr;  // surface DCs of a window: what it shows
-  int scale = 1;              // surface DCs: device pixels per logical pixel
+  int scale = 1;                       // surface DCs: device pixels per logical pixel
   HGDIOBJ pen = nullptr;
   HGDIOBJ brush = nullptr;
   HGDIOBJ font = nullptr;
-  HGDIOBJ bitmap = nullptr;   // memory DCs only
-  POINT position{};           // current position for LineTo
+  HGDIOBJ bitmap = nullptr;  // memory DCs only
+  POINT position{};          // current position for LineTo
   int bkMode = OPAQUE;
-  COLORREF textColor = 0;     // black
+  COLORREF textColor = 0;  // black
 };
 
 struct Object {
   Kind kind = Kind::Free;
-  uint32_t generation = 0;    // bumped each time the slot is freed
-  bool stock = false;         // never deleted, never counted
-  int selections = 0;         // DCs that hold this object selected
+  uint32_t generation = 0;  // bumped each time the slot is freed
+  bool stock = false;       // never deleted, never counted
+  int selections = 0;       // DCs that hold this object selected
   Brush brush;
   Pen pen;
   Font font;
@@ -103,20 +103,20 @@ enum class Op : uint8_t { Fill, Figure, Line, Text };
 // operation does not use stay zero, so equal entries draw equal pixels.
 struct Entry {
   Op op = Op::Fill;
-  uint8_t unit = 1;           // device pixels per logical pixel: 1 as the app draws it
-  RECT box{};                 // every pixel it may change, within the picture
-  RECT rect{};                // Line: {x0, y0, x1, y1}; Text: the DrawTextW rectangle
-  int cornerWidth = 0;        // Figure
+  uint8_t unit = 1;     // device pixels per logical pixel: 1 as the app draws it
+  RECT box{};           // every pixel it may change, within the picture
+  RECT rect{};          // Line: {x0, y0, x1, y1}; Text: the DrawTextW rectangle
+  int cornerWidth = 0;  // Figure
   int cornerHeight = 0;
-  bool filled = false;        // Fill, Figure: with brushColor
-  bool outlined = false;      // Figure, Line: with penColor, penWidth wide
+  bool filled = false;    // Fill, Figure: with brushColor
+  bool outlined = false;  // Figure, Line: with penColor, penWidth wide
   int penWidth = 0;
   COLORREF brushColor = 0;
   COLORREF penColor = 0;
-  COLORREF textColor = 0;     // Text
+  COLORREF textColor = 0;  // Text
   int bkMode = 0;
   UINT format = 0;
-  uint32_t textStart = 0;     // in the recording's text store
+  uint32_t textStart = 0;  // in the recording's text store
   uint32_t textLength = 0;
   FaceRef face;
 };
@@ -125,7 +125,7 @@ struct Recording {
   int width = 0;
   int height = 0;
   std::vector<Entry> entries;
-  std::vector<WCHAR> text;    // every text entry's characters, one after another
+  std::vector<WCHAR> text;  // every text entry's characters, one after another
   const WCHAR* TextOf(const Entry& e) const { return text.data() + e.textStart; }
   void Clear() {
     entries.clear();
@@ -189,7 +189,7 @@ bool WritablePixels(cairo_surface_t* s);
 // whoever writes marks the written part dirty.
 struct PixelRows {
   unsigned char* data = nullptr;
-  int stride = 0;   // in bytes
+  int stride = 0;  // in bytes
   uint32_t* Row(int64_t y) const { return reinterpret_cast<uint32_t*>(data + size_t(y) * stride); }
 };
 inline PixelRows OpenPixels(cairo_surface_t* s) {

@@ -31,10 +31,10 @@ constexpr int64_t kMaxBitmapPixels = int64_t{1} << 26;
 constexpr uint32_t kMaxSlots = 1u << 24;
 
 struct Table {
-  std::deque<Object> slots;                 // deque: records never move
+  std::deque<Object> slots;  // deque: records never move
   std::vector<uint32_t> freeSlots;
   HGDIOBJ stock[kStockCount] = {};
-  HGDIOBJ stockBitmap = nullptr;            // the 1x1 bitmap of a fresh memory DC
+  HGDIOBJ stockBitmap = nullptr;  // the 1x1 bitmap of a fresh memory DC
   bool stockMade = false;
 };
 
@@ -137,12 +137,12 @@ HDC NewDc(bool memory, cairo_surface_t* target, HGDIOBJ bitmap) {
 HGDIOBJ SelectBitmap(Dc& dc, HGDIOBJ handle, Object& bitmap) {
   if (!dc.memory) return nullptr;
   if (handle == dc.bitmap) return handle;
-  if (!bitmap.stock && bitmap.selections > 0) return nullptr;   // held by another DC
+  if (!bitmap.stock && bitmap.selections > 0) return nullptr;  // held by another DC
   HGDIOBJ previous = dc.bitmap;
   Unselect(previous);
   bitmap.selections++;
   dc.bitmap = handle;
-  dc.target = bitmap.bitmap.surface;   // null while it records
+  dc.target = bitmap.bitmap.surface;  // null while it records
   return previous;
 }
 
@@ -303,7 +303,7 @@ BOOL DeleteObject(HGDIOBJ object) {
 
 BOOL DeleteDC(HDC dc) {
   Dc* d = LookupDc(dc);
-  if (!d || !d->memory) return FALSE;   // a window's DC belongs to its paint
+  if (!d || !d->memory) return FALSE;  // a window's DC belongs to its paint
   ReleaseDc(dc, *d);
   return TRUE;
 }
@@ -316,7 +316,7 @@ int SetBkMode(HDC dc, int mode) {
 
 COLORREF SetTextColor(HDC dc, COLORREF color) {
   Dc* d = LookupDc(dc);
-  if (!d) return 0xFFFFFFFF;   // CLR_INVALID
+  if (!d) return 0xFFFFFFFF;  // CLR_INVALID
   return std::exchange(d->textColor, color & 0xFFFFFF);
 }
 

@@ -25,8 +25,8 @@
 namespace w32::gdi {
 
 struct RetainedPicture {
-  std::unique_ptr<Recording> shown;   // what made the picture; null: unknown
-  std::vector<RECT> damage;           // changed since the backend last presented
+  std::unique_ptr<Recording> shown;  // what made the picture; null: unknown
+  std::vector<RECT> damage;          // changed since the backend last presented
 };
 
 namespace {
@@ -44,7 +44,9 @@ bool FullRepaintAsked() {
   return asked;
 }
 
-int64_t Area(const RECT& r) { return Empty(r) ? 0 : int64_t{r.right - r.left} * (r.bottom - r.top); }
+int64_t Area(const RECT& r) {
+  return Empty(r) ? 0 : int64_t{r.right - r.left} * (r.bottom - r.top);
+}
 
 RECT Union(const RECT& a, const RECT& b) {
   return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
@@ -65,10 +67,10 @@ void AddDamage(std::vector<RECT>& list, RECT r) {
     }
     r = Union(r, list[i]);
     list.erase(list.begin() + static_cast<long>(i));
-    i = 0;   // the grown box may now meet one passed over
+    i = 0;  // the grown box may now meet one passed over
   }
   list.push_back(r);
-  while (list.size() > kMaxRects) {   // too many: merge the pair that grows least
+  while (list.size() > kMaxRects) {  // too many: merge the pair that grows least
     size_t bestI = 0, bestJ = 1;
     int64_t best = INT64_MAX;
     for (size_t i = 0; i < list.size(); ++i) {
@@ -127,15 +129,13 @@ void Replay(cairo_surface_t* s, const Recording& r, RECT area) {
 
 bool SameDrawing(const Entry& a, const Recording& ra, const Entry& b, const Recording& rb) {
   if (a.op != b.op || a.unit != b.unit || !SameRect(a.rect, b.rect) || !SameRect(a.box, b.box) ||
-      a.cornerWidth != b.cornerWidth || a.cornerHeight != b.cornerHeight ||
-      a.filled != b.filled || a.outlined != b.outlined || a.penWidth != b.penWidth ||
-      a.brushColor != b.brushColor || a.penColor != b.penColor ||
-      a.textColor != b.textColor || a.bkMode != b.bkMode || a.format != b.format ||
-      a.textLength != b.textLength || a.face != b.face) {
+      a.cornerWidth != b.cornerWidth || a.cornerHeight != b.cornerHeight || a.filled != b.filled ||
+      a.outlined != b.outlined || a.penWidth != b.penWidth || a.brushColor != b.brushColor ||
+      a.penColor != b.penColor || a.textColor != b.textColor || a.bkMode != b.bkMode ||
+      a.format != b.format || a.textLength != b.textLength || a.face != b.face) {
     return false;
   }
-  return a.textLength == 0 ||
-         std::wmemcmp(ra.TextOf(a), rb.TextOf(b), a.textLength) == 0;
+  return a.textLength == 0 || std::wmemcmp(ra.TextOf(a), rb.TextOf(b), a.textLength) == 0;
 }
 
 RECT SurfaceBounds(cairo_surface_t* s) {
@@ -229,8 +229,8 @@ bool BlitRecording(Dc& dest, const Recording& source, RECT span) {
   if (!s || !WritablePixels(s)) return false;
   RetainedPicture* picture = dest.picture;
   const RECT logical = DcBounds(dest);
-  const bool whole = SameRect(span, logical) && source.width == logical.right &&
-                     source.height == logical.bottom;
+  const bool whole =
+      SameRect(span, logical) && source.width == logical.right && source.height == logical.bottom;
   // At a scale the recording is replayed in device pixels, and the pictures
   // are compared as they are drawn there.
   const Recording* drawn = &source;
@@ -264,7 +264,7 @@ bool BlitRecording(Dc& dest, const Recording& source, RECT span) {
   } else if (!retained || !changed.empty()) {
     if (!picture->shown) picture->shown = std::make_unique<Recording>();
     if (drawn == scaled) {
-      std::swap(*picture->shown, *scaled);   // the scratch is refilled next time
+      std::swap(*picture->shown, *scaled);  // the scratch is refilled next time
     } else {
       *picture->shown = source;
     }

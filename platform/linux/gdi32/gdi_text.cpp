@@ -16,12 +16,12 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <list>
 #include <map>
-#include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -60,7 +60,7 @@ struct WarmUp {
   std::mutex mutex;
   std::condition_variable finished;
   bool done = false;
-  PangoFontMap* map = nullptr;   // valid once done
+  PangoFontMap* map = nullptr;  // valid once done
 };
 
 WarmUp& Warm() {
@@ -76,8 +76,8 @@ PangoFontMap* WarmFontMap() {
   cairo_t* cr = cairo_create(scratch);
   for (const char* weight : {"", " Semi-Bold", " Bold"}) {
     PangoLayout* layout = pango_layout_new(c);
-    PangoFontDescription* d =
-        pango_font_description_from_string((std::string("Segoe UI,Open Sans") + weight + " 13px").c_str());
+    PangoFontDescription* d = pango_font_description_from_string(
+        (std::string("Segoe UI,Open Sans") + weight + " 13px").c_str());
     pango_layout_set_font_description(layout, d);
     pango_layout_set_text(layout, "MARBELQUIST 0123456789:", -1);
     pango_cairo_show_layout(cr, layout);
@@ -134,19 +134,19 @@ std::string StripPrefixes(const WCHAR* text, size_t length, int* start, int* end
 struct CachedLayout {
   std::string key;
   PangoLayout* layout = nullptr;
-  int width = 0;      // logical extent in pixels
+  int width = 0;  // logical extent in pixels
   int height = 0;
-  cairo_surface_t* ink = nullptr;   // the glyphs as an A8 mask, drawn on first use
-  int inkX = 0;       // where the mask sits, from the layout's origin
+  cairo_surface_t* ink = nullptr;  // the glyphs as an A8 mask, drawn on first use
+  int inkX = 0;                    // where the mask sits, from the layout's origin
   int inkY = 0;
-  int inkWidth = 1;   // the mask's size: the glyphs' ink and a pixel round it
+  int inkWidth = 1;  // the mask's size: the glyphs' ink and a pixel round it
   int inkHeight = 1;
 };
 
 struct LayoutCache {
-  std::list<CachedLayout> entries;   // most recently used first
+  std::list<CachedLayout> entries;  // most recently used first
   std::unordered_map<std::string, std::list<CachedLayout>::iterator> index;
-  size_t inkBytes = 0;               // bytes of all the entries' masks
+  size_t inkBytes = 0;  // bytes of all the entries' masks
 };
 
 size_t InkBytes(cairo_surface_t* ink) {
@@ -187,12 +187,13 @@ PangoLayout* Shape(const FontFace& font, UINT format, int wrapWidth, const WCHAR
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
   }
   int start = -1, end = -1;
-  std::string utf8 = (format & DT_NOPREFIX) ? Utf8(text, length)
-                                            : StripPrefixes(text, length, &start, &end);
+  std::string utf8 =
+      (format & DT_NOPREFIX) ? Utf8(text, length) : StripPrefixes(text, length, &start, &end);
   pango_layout_set_text(layout, utf8.data(), int(utf8.size()));
   PangoAttrList* attrs = pango_attr_list_new();
   pango_attr_list_insert(attrs, pango_attr_font_features_new("tnum"));
-  if (font.underline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+  if (font.underline)
+    pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
   if (font.strikeOut) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
   if (start >= 0) {
     PangoAttribute* mark = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
@@ -234,11 +235,15 @@ CachedLayout& Layout(const FontFace& font, UINT format, int wrapWidth, const WCH
 // ---- Placing -------------------------------------------------------------------------------
 POINT Place(const RECT& r, UINT format, int width, int height) {
   POINT at{r.left, r.top};
-  if (format & DT_CENTER) at.x = r.left + (r.right - r.left - width) / 2;
-  else if (format & DT_RIGHT) at.x = r.right - width;
+  if (format & DT_CENTER)
+    at.x = r.left + (r.right - r.left - width) / 2;
+  else if (format & DT_RIGHT)
+    at.x = r.right - width;
   if (format & DT_SINGLELINE) {
-    if (format & DT_VCENTER) at.y = r.top + (r.bottom - r.top - height) / 2;
-    else if (format & DT_BOTTOM) at.y = r.bottom - height;
+    if (format & DT_VCENTER)
+      at.y = r.top + (r.bottom - r.top - height) / 2;
+    else if (format & DT_BOTTOM)
+      at.y = r.bottom - height;
   }
   return at;
 }
@@ -285,21 +290,21 @@ bool BlitInk(cairo_surface_t* s, const CachedLayout& shaped, int64_t x0, int64_t
   int maskHeight = cairo_image_surface_get_height(shaped.ink);
   int64_t left = std::max({x0, int64_t{box.left}, int64_t{0}});
   int64_t top = std::max({y0, int64_t{box.top}, int64_t{0}});
-  int64_t right = std::min({x0 + maskWidth, int64_t{box.right},
-                            int64_t{cairo_image_surface_get_width(s)}});
-  int64_t bottom = std::min({y0 + maskHeight, int64_t{box.bottom},
-                             int64_t{cairo_image_surface_get_height(s)}});
+  int64_t right =
+      std::min({x0 + maskWidth, int64_t{box.right}, int64_t{cairo_image_surface_get_width(s)}});
+  int64_t bottom =
+      std::min({y0 + maskHeight, int64_t{box.bottom}, int64_t{cairo_image_surface_get_height(s)}});
   if (left >= right || top >= bottom) return true;
   const PixelRows pixels = OpenPixels(s);
   uint32_t over = PixelOf(color);
   const unsigned char* mask = cairo_image_surface_get_data(shaped.ink);
   int maskStride = cairo_image_surface_get_stride(shaped.ink);
   for (int64_t y = top; y < bottom; ++y) {
-    const unsigned char* m = mask + (y - y0) * maskStride;   // m[0] is at x0
+    const unsigned char* m = mask + (y - y0) * maskStride;  // m[0] is at x0
     uint32_t* row = pixels.Row(y);
     for (int64_t x = left; x < right;) {
       int64_t end = std::min(x + 8, right);
-      if (end - x == 8) {   // most of a text's box is empty: skip it eight at a time
+      if (end - x == 8) {  // most of a text's box is empty: skip it eight at a time
         uint64_t eight;
         std::memcpy(&eight, m + (x - x0), 8);
         if (eight == 0) {
@@ -467,7 +472,7 @@ namespace {
 
 // A text's glyph mask where it lands: alpha at (x, y), 0 outside.
 struct PlacedInk {
-  cairo_surface_t* mask = nullptr;   // a reference of our own
+  cairo_surface_t* mask = nullptr;  // a reference of our own
   int64_t x0 = 0, y0 = 0;
   int width = 0, height = 0, stride = 0;
   const unsigned char* data = nullptr;
@@ -475,8 +480,10 @@ struct PlacedInk {
   void CopyRow(int64_t y, int64_t x, unsigned char* out, size_t span) const {
     y -= y0;
     if (y < 0 || y >= height) return;
-    const int64_t from = std::max<int64_t>(x, x0), to = std::min<int64_t>(x + int64_t(span), x0 + width);
-    if (from < to) std::memcpy(out + (from - x), data + y * stride + (from - x0), size_t(to - from));
+    const int64_t from = std::max<int64_t>(x, x0),
+                  to = std::min<int64_t>(x + int64_t(span), x0 + width);
+    if (from < to)
+      std::memcpy(out + (from - x), data + y * stride + (from - x0), size_t(to - from));
   }
 };
 
@@ -516,7 +523,8 @@ bool TextInkDiff(const Entry& a, const WCHAR* textA, const Entry& b, const WCHAR
     if (!inA && !inB) continue;
     // The same placement: a row that compares equal as a whole is skipped at once.
     if (aligned && inA && inB &&
-        std::memcmp(inkA.data + ya * inkA.stride, inkB.data + yb * inkB.stride, size_t(inkA.width)) == 0) {
+        std::memcmp(inkA.data + ya * inkA.stride, inkB.data + yb * inkB.stride,
+                    size_t(inkA.width)) == 0) {
       continue;
     }
     LONG left = area.right, right = area.left;
@@ -556,7 +564,7 @@ bool TextInkDiff(const Entry& a, const WCHAR* textA, const Entry& b, const WCHAR
   }
   cairo_surface_destroy(inkA.mask);
   cairo_surface_destroy(inkB.mask);
-  *changed = found;   // empty when every pixel is drawn alike
+  *changed = found;  // empty when every pixel is drawn alike
   return true;
 }
 

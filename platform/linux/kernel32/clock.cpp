@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/linux/internal.h"
 #include "platform/linux/hooks.h"
+#include "platform/linux/internal.h"
 #include "platform/linux/kernel32/time_convert.h"
 
 namespace {

@@ -22,9 +22,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/linux/kernel32/icu_text.h"
-#include "platform/linux/internal.h"
 #include "platform/linux/hooks.h"
+#include "platform/linux/internal.h"
+#include "platform/linux/kernel32/icu_text.h"
 #include "platform/linux/kernel32/time_convert.h"
 #include "platform/linux/kernel32/zones_locale.h"
 

@@ -35,9 +35,8 @@ bool TransitionIn(int year, const SYSTEMTIME& rule, int64_t* localMs) {
     const date::year_month ym{date::year{year}, date::month{rule.wMonth}};
     const date::weekday wd{rule.wDayOfWeek};
     // Every month has a first to fourth of each weekday; 5 is the last.
-    const date::year_month_day day =
-        rule.wDay == 5 ? date::year_month_day{ym / wd[date::last]}
-                       : date::year_month_day{ym / wd[rule.wDay]};
+    const date::year_month_day day = rule.wDay == 5 ? date::year_month_day{ym / wd[date::last]}
+                                                    : date::year_month_day{ym / wd[rule.wDay]};
     at.wYear = static_cast<WORD>(year);
     at.wDay = static_cast<WORD>(static_cast<unsigned>(day.day()));
   } else if (!w32::IsValidDate(at)) {
@@ -68,12 +67,13 @@ bool InDaylight(const TIME_ZONE_INFORMATION& zone, int64_t utcMs) {
 
 }  // namespace
 
-BOOL SystemTimeToTzSpecificLocalTime(const TIME_ZONE_INFORMATION* zone,
-                                     const SYSTEMTIME* universal, LPSYSTEMTIME local) {
+BOOL SystemTimeToTzSpecificLocalTime(const TIME_ZONE_INFORMATION* zone, const SYSTEMTIME* universal,
+                                     LPSYSTEMTIME local) {
   if (zone == nullptr || universal == nullptr || local == nullptr) return FALSE;
   if (!w32::IsValidSystemTime(*universal)) return FALSE;
   const int64_t utcMs = w32::MsFromSystemTime(*universal);
-  const LONG bias = zone->Bias + (InDaylight(*zone, utcMs) ? zone->DaylightBias : zone->StandardBias);
+  const LONG bias =
+      zone->Bias + (InDaylight(*zone, utcMs) ? zone->DaylightBias : zone->StandardBias);
   const SYSTEMTIME result = w32::SystemTimeFromMs(utcMs - bias * MinuteMs);
   if (!w32::IsValidDate(result)) return FALSE;
   *local = result;

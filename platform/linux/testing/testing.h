@@ -39,10 +39,10 @@ void SetHeadlessScale(int scale);
 void UseFakeClock(int64_t utcMs, const char* localZone, uint64_t tickMs);
 void UseRealClock();
 bool IsFakeClock();
-void SetFakeUtc(int64_t utcMs);        // jumps the wall clock only
-void SetFakeTick(uint64_t tickMs);     // jumps the tick counter only
+void SetFakeUtc(int64_t utcMs);     // jumps the wall clock only
+void SetFakeTick(uint64_t tickMs);  // jumps the tick counter only
 void SetFakeLocalZone(const char* localZone);
-void AdvanceFakeTime(int64_t ms);      // moves wall clock and tick counter together
+void AdvanceFakeTime(int64_t ms);  // moves wall clock and tick counter together
 int64_t FakeUtc();
 uint64_t FakeTick();
 // Milliseconds since the epoch of a UTC civil time, for building instants.
@@ -83,13 +83,13 @@ void SetIdleHook(std::function<void()> hook);
 struct Frame {
   int width = 0;
   int height = 0;
-  int stride = 0;                     // in bytes
-  const uint32_t* pixels = nullptr;   // 0x00RRGGBB per pixel
+  int stride = 0;                    // in bytes
+  const uint32_t* pixels = nullptr;  // 0x00RRGGBB per pixel
 };
-Frame LastFrame(HWND window);          // what the window last showed
-COLORREF PixelAt(HWND window, int x, int y);   // as a COLORREF (0x00BBGGRR)
+Frame LastFrame(HWND window);                 // what the window last showed
+COLORREF PixelAt(HWND window, int x, int y);  // as a COLORREF (0x00BBGGRR)
 bool WritePng(HWND window, const char* path);
-int PaintCount(HWND window);           // WM_PAINT messages delivered so far
+int PaintCount(HWND window);  // WM_PAINT messages delivered so far
 
 // ---- Window state ------------------------------------------------------------------
 struct WindowInfo {
@@ -97,11 +97,11 @@ struct WindowInfo {
   bool minimized = false;
   bool topmost = false;
   bool enabled = false;
-  RECT outer{};            // screen rectangle of the outer window
-  RECT client{};           // as GetClientRect gives it
-  int activations = 0;     // times the layer activated the window
-  int moves = 0;           // position changes
-  int resizes = 0;         // size changes
+  RECT outer{};         // screen rectangle of the outer window
+  RECT client{};        // as GetClientRect gives it
+  int activations = 0;  // times the layer activated the window
+  int moves = 0;        // position changes
+  int resizes = 0;      // size changes
 };
 WindowInfo Inspect(HWND window);
 
@@ -111,8 +111,8 @@ struct MessageBoxRecord {
   std::wstring caption;
   std::wstring text;
   UINT type = 0;
-  int ticksInside = 0;     // WM_TIMER messages the owner received while it was open
-  int depth = 0;           // 1 for a box opened from the main loop, 2 inside another box
+  int ticksInside = 0;  // WM_TIMER messages the owner received while it was open
+  int depth = 0;        // 1 for a box opened from the main loop, 2 inside another box
 };
 // Headless boxes stay open until the owner has received this many WM_TIMER
 // messages (fake time runs on inside the box), then close with IDOK.
@@ -126,29 +126,29 @@ const std::vector<UINT>& Beeps();
 void ClearBeeps();
 
 // ---- GDI -------------------------------------------------------------------------------
-int LiveGdiObjects();     // brushes, pens, fonts, bitmaps and memory DCs alive now
+int LiveGdiObjects();  // brushes, pens, fonts, bitmaps and memory DCs alive now
 
 // ---- Draw log ----------------------------------------------------------------------------
 enum class DrawKind { Fill, RoundRect, Ellipse, Line, Text, Blit };
 struct DrawOp {
   DrawKind kind = DrawKind::Fill;
-  RECT rect{};             // Line: {x0, y0, x1, y1}; Blit: destination
-  int cornerWidth = 0;     // RoundRect
+  RECT rect{};          // Line: {x0, y0, x1, y1}; Blit: destination
+  int cornerWidth = 0;  // RoundRect
   int cornerHeight = 0;
-  bool filled = false;     // a non-null brush was used
-  COLORREF fill = 0;       // brush colour
-  bool outlined = false;   // a non-null pen was used
+  bool filled = false;    // a non-null brush was used
+  COLORREF fill = 0;      // brush colour
+  bool outlined = false;  // a non-null pen was used
   COLORREF pen = 0;
   int penWidth = 0;
-  std::wstring text;       // Text
-  int fontSize = 0;        // em height in pixels
+  std::wstring text;  // Text
+  int fontSize = 0;   // em height in pixels
   int fontWeight = 0;
   COLORREF textColor = 0;
-  UINT format = 0;         // DrawTextW flags as passed
+  UINT format = 0;  // DrawTextW flags as passed
   HDC dc = nullptr;
 };
-void StartDrawLog();                 // clears and starts recording
-std::vector<DrawOp> TakeDrawLog();   // returns what was recorded and clears
+void StartDrawLog();                // clears and starts recording
+std::vector<DrawOp> TakeDrawLog();  // returns what was recorded and clears
 void StopDrawLog();
 
 // ---- Replay check ------------------------------------------------------------------------
@@ -156,10 +156,10 @@ void StopDrawLog();
 // is also replayed in full on the side and compared with the picture, pixel
 // for pixel.
 struct ReplayCheck {
-  uint64_t frames = 0;       // copies checked
-  uint64_t partial = 0;      // of them, replayed only in part
-  uint64_t mismatches = 0;   // frames whose picture differed from the full replay
-  std::string first;         // the first differing pixel, readable
+  uint64_t frames = 0;      // copies checked
+  uint64_t partial = 0;     // of them, replayed only in part
+  uint64_t mismatches = 0;  // frames whose picture differed from the full replay
+  std::string first;        // the first differing pixel, readable
 };
 void StartReplayCheck();
 ReplayCheck ReplayCheckResult();

@@ -31,9 +31,9 @@ cairo_surface_t* FlushedFrame(HWND window) {
 
 struct UserSeams {
   std::function<void()> idle;
-  int boxPolicy = 0;                    // ticks a headless box stays open
+  int boxPolicy = 0;  // ticks a headless box stays open
   std::vector<win32_testing::MessageBoxRecord> boxes;
-  std::vector<size_t> openBoxes;        // indices into boxes, innermost last
+  std::vector<size_t> openBoxes;  // indices into boxes, innermost last
   std::vector<UINT> beeps;
 };
 
@@ -43,7 +43,7 @@ UserSeams& U() {
 }
 
 void CallIdle() {
-  auto hook = U().idle;   // the hook may replace itself
+  auto hook = U().idle;  // the hook may replace itself
   if (hook) hook();
 }
 
@@ -92,7 +92,8 @@ void InjectWheel(HWND window, int delta, int x, int y) {
 
 void InjectKey(HWND window, int virtualKey) {
   PushInputMessage(window, WM_KEYDOWN, static_cast<WPARAM>(virtualKey), 1);
-  PushInputMessage(window, WM_KEYUP, static_cast<WPARAM>(virtualKey), static_cast<LPARAM>(0xC0000001));
+  PushInputMessage(window, WM_KEYUP, static_cast<WPARAM>(virtualKey),
+                   static_cast<LPARAM>(0xC0000001));
 }
 
 void InjectResize(HWND window, int width, int height) {
@@ -108,7 +109,7 @@ int RunUntilIdle() {
   MSG m;
   while (count < 1000000) {
     const int got = NextMessage(&m, nullptr, 0, 0, false, true);
-    if (got == 0) PostQuitMessage(static_cast<int>(m.wParam));   // left for GetMessageW
+    if (got == 0) PostQuitMessage(static_cast<int>(m.wParam));  // left for GetMessageW
     if (got <= 0) break;
     TranslateMessage(&m);
     DispatchMessageW(&m);

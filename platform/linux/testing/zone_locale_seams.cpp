@@ -35,7 +35,9 @@ void ClearZoneListOverride() {
   w32::ResetZoneList();
 }
 
-void OverrideLocale(const char* locale) { w32::TestHooks().locale = locale != nullptr ? locale : ""; }
+void OverrideLocale(const char* locale) {
+  w32::TestHooks().locale = locale != nullptr ? locale : "";
+}
 void ClearLocaleOverride() { w32::TestHooks().locale.clear(); }
 
 void ResetZoneAndLocaleSeams() {

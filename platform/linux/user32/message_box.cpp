@@ -33,7 +33,7 @@ struct Box {
   UINT type = 0;
   RECT ok{};
   bool pressed = false;
-  WPARAM armedKey = 0;   // Enter, Space or Escape pressed while the box was open
+  WPARAM armedKey = 0;  // Enter, Space or Escape pressed while the box was open
   bool done = false;
 };
 
@@ -122,8 +122,8 @@ void PaintBox(HDC dc, const Box& box, int width, int height) {
     DrawLine(dc, line, {textLeft, y, width - 16, y + 20}, DT_LEFT, RGB(0, 0, 0));
     y += 20;
   }
-  DrawShape(dc, box.ok, box.pressed ? RGB(204, 228, 247) : RGB(225, 225, 225),
-            RGB(0, 120, 215), false);
+  DrawShape(dc, box.ok, box.pressed ? RGB(204, 228, 247) : RGB(225, 225, 225), RGB(0, 120, 215),
+            false);
   DrawLine(dc, L"OK", box.ok, DT_CENTER, RGB(0, 0, 0));
   SelectObject(dc, oldFont);
   DeleteObject(font);
@@ -139,13 +139,14 @@ LRESULT OnPaint(HWND window, Box& box) {
   return 0;
 }
 
-constexpr LPARAM KeyWasDown = 0x40000000;   // lParam bit 30: an auto-repeat
+constexpr LPARAM KeyWasDown = 0x40000000;  // lParam bit 30: an auto-repeat
 
 bool IsCloseKey(WPARAM key) { return key == VK_RETURN || key == VK_SPACE || key == VK_ESCAPE; }
 
 LRESULT CALLBACK BoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
-    B().byWindow[window] = static_cast<Box*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    B().byWindow[window] =
+        static_cast<Box*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
     return TRUE;
   }
   auto it = B().byWindow.find(window);
@@ -215,9 +216,8 @@ HWND OpenBoxWindow(Box& box, const std::wstring& caption) {
   if (!RegisterBoxClass()) return nullptr;
   const RECT place = BoxPlace(box.owner, box);
   Window* owner = PeekWindowRecord(box.owner);
-  const DWORD ex = WS_EX_DLGMODALFRAME | ((owner && owner->topmost) || (box.type & MB_TOPMOST)
-                                              ? WS_EX_TOPMOST
-                                              : 0);
+  const DWORD ex = WS_EX_DLGMODALFRAME |
+                   ((owner && owner->topmost) || (box.type & MB_TOPMOST) ? WS_EX_TOPMOST : 0);
   HWND window = CreateWindowExW(ex, kBoxClass, caption.c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU,
                                 place.left, place.top, place.right - place.left,
                                 place.bottom - place.top, box.owner, nullptr, nullptr, &box);
@@ -241,7 +241,7 @@ int OwnerTicks(HWND owner) {
 bool RunOne() {
   MSG m;
   const int got = NextMessage(&m, nullptr, 0, 0, true, true);
-  if (got == 0) PostQuitMessage(static_cast<int>(m.wParam));   // for the loop outside
+  if (got == 0) PostQuitMessage(static_cast<int>(m.wParam));  // for the loop outside
   if (got <= 0) return false;
   TranslateMessage(&m);
   DispatchMessageW(&m);
@@ -284,8 +284,9 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
   box.type = type;
   const std::wstring title = caption ? caption : L"Error";
   const Hooks& hooks = TestHooks();
-  const int ticksOpen =
-      hooks.messageBoxOpened ? hooks.messageBoxOpened(owner, title, box.text, type, B().open + 1) : 0;
+  const int ticksOpen = hooks.messageBoxOpened
+                            ? hooks.messageBoxOpened(owner, title, box.text, type, B().open + 1)
+                            : 0;
   B().open++;
   const bool disabledHere = owner && IsWindowEnabled(owner);
   if (disabledHere) EnableWindow(owner, FALSE);

@@ -30,12 +30,12 @@ constexpr size_t kMaxWaiting = 4;
 struct Player {
   std::mutex lock;
   std::condition_variable wake;
-  std::deque<const char*> waiting;   // event ids to play
+  std::deque<const char*> waiting;  // event ids to play
   bool started = false;
 };
 
 Player& P() {
-  static Player* player = new Player;   // lives as long as its detached thread
+  static Player* player = new Player;  // lives as long as its detached thread
   return *player;
 }
 

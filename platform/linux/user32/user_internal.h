@@ -21,15 +21,15 @@
 namespace w32 {
 
 // ---- Frame metrics (Windows 10 and 11 at 96 DPI) ---------------------------------
-constexpr int kFrameLeft = 8;      // invisible resize border left of the client area
-constexpr int kFrameTop = 31;      // border and caption above the client area
-constexpr int kFrameWidth = 16;    // outer width - client width
-constexpr int kFrameHeight = 39;   // outer height - client height
-constexpr int kMaxSide = 16384;    // no surface side larger than this
+constexpr int kFrameLeft = 8;     // invisible resize border left of the client area
+constexpr int kFrameTop = 31;     // border and caption above the client area
+constexpr int kFrameWidth = 16;   // outer width - client width
+constexpr int kFrameHeight = 39;  // outer height - client height
+constexpr int kMaxSide = 16384;   // no surface side larger than this
 
 // ---- Records ------------------------------------------------------------------------
 struct WindowClass {
-  std::wstring name;           // compared without case, as Windows does
+  std::wstring name;  // compared without case, as Windows does
   ATOM atom = 0;
   WNDPROC proc = nullptr;
   HINSTANCE instance = nullptr;
@@ -47,7 +47,7 @@ struct Window {
   HBRUSH background = nullptr;
   // Geometry: outer rectangle in screen pixels while not minimised.
   RECT outer{};
-  POINT minTrack{0, 0};        // outer minimum from WM_GETMINMAXINFO at creation
+  POINT minTrack{0, 0};  // outer minimum from WM_GETMINMAXINFO at creation
   POINT maxTrack{kMaxSide, kMaxSide};
   // State
   bool visible = false;
@@ -65,13 +65,13 @@ struct Window {
   std::shared_ptr<RetainedPicture> picture;  // how the shown picture was drawn
   // Counters for the test seams
   int paints = 0;
-  int timers = 0;              // WM_TIMER messages delivered
+  int timers = 0;  // WM_TIMER messages delivered
   int activations = 0;
   int moves = 0;
   int resizes = 0;
   // Backend data
-  cairo_surface_t* frame = nullptr;   // headless: the window's pixels
-  void* native = nullptr;             // SDL: the SDL_Window
+  cairo_surface_t* frame = nullptr;  // headless: the window's pixels
+  void* native = nullptr;            // SDL: the SDL_Window
 };
 
 // Input waiting in the queue, applied or delivered in arrival order.
@@ -82,7 +82,7 @@ struct InputEvent {
   UINT message = 0;
   WPARAM wParam = 0;
   LPARAM lParam = 0;
-  int width = 0;               // Resize: client size asked for
+  int width = 0;  // Resize: client size asked for
   int height = 0;
 };
 
@@ -95,32 +95,32 @@ struct Backend {
   void (*setTitle)(Window& w);
   void (*setTopmost)(Window& w);
   void (*setMinimized)(Window& w);
-  void (*applyGeometry)(Window& w);          // outer rect or size changed
-  cairo_surface_t* (*beginPaint)(Window& w);   // the surface a paint draws on
+  void (*applyGeometry)(Window& w);           // outer rect or size changed
+  cairo_surface_t* (*beginPaint)(Window& w);  // the surface a paint draws on
   void (*endPaint)(Window& w);
   // Moves native events into the input queue; waits up to timeoutMs for the
   // first one (0: do not wait, -1: wait without limit). False: nothing came.
   bool (*pump)(int timeoutMs);
-  cairo_surface_t* (*frameOf)(Window& w);    // what the window shows now
-  POINT screen;                                // size of the (virtual) screen
+  cairo_surface_t* (*frameOf)(Window& w);  // what the window shows now
+  POINT screen;                            // size of the (virtual) screen
 };
 const Backend& HeadlessBackend();  // in the seams library only
 const Backend& SdlBackend();
-const Backend& CurrentBackend();   // the test hook's backend, else SDL
-bool BackendIsHeadless();          // a test hook replaced the display
+const Backend& CurrentBackend();  // the test hook's backend, else SDL
+bool BackendIsHeadless();         // a test hook replaced the display
 // Device pixels per logical pixel of every window (1 to 4): the app sees
 // logical pixels only; surfaces, native sizes and input are scaled here.
 int WindowScale();
-int SdlScale();   // the desktop's, found when SDL starts; 1 before
+int SdlScale();  // the desktop's, found when SDL starts; 1 before
 
 // ---- Window table (user_windows.cpp) ------------------------------------------------------
-Window* FindWindowRecord(HWND handle);      // null, and SetLastError, when not a window
-Window* PeekWindowRecord(HWND handle);      // null when not a window; error untouched
-std::vector<HWND> AllWindows();             // in creation order
-int ClientWidth(const Window& w);           // 0 while minimised
+Window* FindWindowRecord(HWND handle);  // null, and SetLastError, when not a window
+Window* PeekWindowRecord(HWND handle);  // null when not a window; error untouched
+std::vector<HWND> AllWindows();         // in creation order
+int ClientWidth(const Window& w);       // 0 while minimised
 int ClientHeight(const Window& w);
-void ResizeClient(HWND window, int width, int height);   // clamps, sends WM_SIZE
-void SetMinimized(HWND window, bool minimized);          // sends WM_SIZE
+void ResizeClient(HWND window, int width, int height);  // clamps, sends WM_SIZE
+void SetMinimized(HWND window, bool minimized);         // sends WM_SIZE
 void InvalidateWhole(Window& w, bool erase);
 LRESULT CallProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void DestroyAllWindowsAndClasses();
@@ -133,7 +133,7 @@ void PushInputKind(HWND window, InputKind kind, int width = 0, int height = 0);
 void DropMessagesFor(HWND window);
 void KillTimersOf(HWND window);
 bool HasTimers(HWND window);
-std::optional<ULONGLONG> NextTimerDue();   // the earliest due time of any timer
+std::optional<ULONGLONG> NextTimerDue();  // the earliest due time of any timer
 // Returns the next message like GetMessageW; 'wait' false behaves like
 // PeekMessageW(PM_REMOVE). Returns 1 message, 0 WM_QUIT, -1 nothing (or
 // nothing can ever arrive).

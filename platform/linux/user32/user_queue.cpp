@@ -38,7 +38,7 @@ struct QueueState {
   std::deque<MSG> posted;
   std::deque<InputEvent> input;
   std::vector<Timer> timers;
-  bool quit = false;               // PostQuitMessage was called
+  bool quit = false;  // PostQuitMessage was called
   int quitCode = 0;
   UINT_PTR nextThreadTimer = 0x7F00;
 };
@@ -74,9 +74,7 @@ bool TakePosted(MSG* msg, HWND filter, UINT low, UINT high, bool remove) {
   return false;
 }
 
-bool IsMouseMessage(UINT message) {
-  return message >= WM_MOUSEMOVE && message <= WM_MOUSEWHEEL;
-}
+bool IsMouseMessage(UINT message) { return message >= WM_MOUSEMOVE && message <= WM_MOUSEWHEEL; }
 
 // Applies size and state events on the way; returns the first deliverable message.
 bool TakeInput(MSG* msg, HWND filter, UINT low, UINT high, bool remove) {
@@ -86,8 +84,8 @@ bool TakeInput(MSG* msg, HWND filter, UINT low, UINT high, bool remove) {
     Window* w = PeekWindowRecord(e.window);
     // A disabled window takes no clicks, keys or close requests, but the
     // window manager still sizes, minimises and restores it, as on Windows.
-    const bool refused = !w || (!w->enabled && (e.kind == InputKind::Message ||
-                                                e.kind == InputKind::Close));
+    const bool refused =
+        !w || (!w->enabled && (e.kind == InputKind::Message || e.kind == InputKind::Close));
     if (refused || e.kind == InputKind::Resize || e.kind == InputKind::Minimize ||
         e.kind == InputKind::Restore) {
       input.erase(input.begin() + static_cast<long>(i));
@@ -95,7 +93,7 @@ bool TakeInput(MSG* msg, HWND filter, UINT low, UINT high, bool remove) {
       if (e.kind == InputKind::Resize) ResizeClient(e.window, e.width, e.height);
       if (e.kind == InputKind::Minimize) SetMinimized(e.window, true);
       if (e.kind == InputKind::Restore) SetMinimized(e.window, false);
-      i = 0;   // a window procedure may have changed the queue
+      i = 0;  // a window procedure may have changed the queue
       continue;
     }
     const UINT message = e.kind == InputKind::Close ? WM_CLOSE : e.message;
@@ -104,7 +102,7 @@ bool TakeInput(MSG* msg, HWND filter, UINT low, UINT high, bool remove) {
       continue;
     }
     *msg = MakeMsg(e.window, message, e.wParam, e.lParam);
-    if (message == WM_MOUSEWHEEL) {   // its point is on the screen already
+    if (message == WM_MOUSEWHEEL) {  // its point is on the screen already
       msg->pt = {GET_X_LPARAM(e.lParam), GET_Y_LPARAM(e.lParam)};
     } else if (IsMouseMessage(message)) {
       msg->pt = {w->outer.left + kFrameLeft + GET_X_LPARAM(e.lParam),
@@ -143,7 +141,7 @@ bool TakeTimer(MSG* msg, HWND filter, UINT low, UINT high, bool remove) {
   Timer* t = DueTimer(filter, low, high, now);
   if (!t) return false;
   *msg = MakeMsg(t->window, WM_TIMER, t->id, reinterpret_cast<LPARAM>(t->proc));
-  if (remove) t->due = now + t->period;   // missed periods are not made up
+  if (remove) t->due = now + t->period;  // missed periods are not made up
   return true;
 }
 
@@ -212,9 +210,9 @@ void PushInputKind(HWND window, InputKind kind, int width, int height) {
 
 void DropMessagesFor(HWND window) {
   auto& posted = Q().posted;
-  posted.erase(std::remove_if(posted.begin(), posted.end(),
-                              [&](const MSG& m) { return m.hwnd == window; }),
-               posted.end());
+  posted.erase(
+      std::remove_if(posted.begin(), posted.end(), [&](const MSG& m) { return m.hwnd == window; }),
+      posted.end());
   auto& input = Q().input;
   input.erase(std::remove_if(input.begin(), input.end(),
                              [&](const InputEvent& e) { return e.window == window; }),
@@ -328,9 +326,7 @@ LRESULT DispatchMessageW(const MSG* msg) {
 
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
-    case WM_CLOSE:
-      DestroyWindow(window);
-      return 0;
+    case WM_CLOSE: DestroyWindow(window); return 0;
     case WM_PAINT: {
       PAINTSTRUCT ps;
       if (BeginPaint(window, &ps)) EndPaint(window, &ps);
@@ -344,10 +340,8 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM) {
       FillRect(reinterpret_cast<HDC>(wParam), &client, w->background);
       return 1;
     }
-    case WM_NCCREATE:
-      return TRUE;
-    default:
-      return 0;
+    case WM_NCCREATE: return TRUE;
+    default: return 0;
   }
 }
 
@@ -379,7 +373,7 @@ BOOL KillTimer(HWND window, UINT_PTR id) {
 
 // ---- Painting --------------------------------------------------------------------------------
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
-  if (!window) {   // all windows, as Windows does
+  if (!window) {  // all windows, as Windows does
     for (HWND each : AllWindows()) InvalidateRect(each, nullptr, erase);
     return TRUE;
   }
@@ -390,7 +384,7 @@ BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase) {
     area = {std::max(area.left, rect->left), std::max(area.top, rect->top),
             std::min(area.right, rect->right), std::min(area.bottom, rect->bottom)};
   }
-  if (area.left >= area.right || area.top >= area.bottom) return TRUE;   // adds nothing
+  if (area.left >= area.right || area.top >= area.bottom) return TRUE;  // adds nothing
   if (w->invalid) {
     area = {std::min(area.left, w->update.left), std::min(area.top, w->update.top),
             std::max(area.right, w->update.right), std::max(area.bottom, w->update.bottom)};
@@ -405,7 +399,7 @@ HDC BeginPaint(HWND window, LPPAINTSTRUCT paint) {
   Window* w = FindWindowRecord(window);
   if (!w) return nullptr;
   if (!paint) return SetLastError(ERROR_INVALID_PARAMETER), nullptr;
-  if (w->paintDc) EndPaint(window, nullptr);   // an unfinished paint is closed first
+  if (w->paintDc) EndPaint(window, nullptr);  // an unfinished paint is closed first
   *paint = PAINTSTRUCT{};
   paint->rcPaint = w->invalid ? w->update : RECT{0, 0, ClientWidth(*w), ClientHeight(*w)};
   const bool erase = w->erase;
@@ -413,7 +407,8 @@ HDC BeginPaint(HWND window, LPPAINTSTRUCT paint) {
   w->erase = false;
   if (!w->picture) w->picture = NewRetainedPicture();
   w->paintSurface = CurrentBackend().beginPaint(*w);
-  w->paintDc = w->paintSurface ? CreateSurfaceDc(w->paintSurface, w->picture.get(), WindowScale()) : nullptr;
+  w->paintDc =
+      w->paintSurface ? CreateSurfaceDc(w->paintSurface, w->picture.get(), WindowScale()) : nullptr;
   if (!w->paintDc) {
     if (w->paintSurface) CurrentBackend().endPaint(*w);
     w->paintSurface = nullptr;

@@ -21,10 +21,10 @@ namespace {
 
 struct UserState {
   std::vector<WindowClass> classes;
-  std::map<uintptr_t, std::unique_ptr<Window>> windows;   // key order = creation order
-  uintptr_t nextHandle = 0x10010;                          // stays clear of HWND_* values
+  std::map<uintptr_t, std::unique_ptr<Window>> windows;  // key order = creation order
+  uintptr_t nextHandle = 0x10010;                        // stays clear of HWND_* values
   int nextAtom = 0xC000;
-  int cascade = 0;                                          // CW_USEDEFAULT positions
+  int cascade = 0;  // CW_USEDEFAULT positions
 };
 
 UserState& S() {
@@ -159,7 +159,7 @@ int ClientHeight(const Window& w) {
 }
 
 void InvalidateWhole(Window& w, bool erase) {
-  if (ClientWidth(w) == 0 || ClientHeight(w) == 0) return;   // nothing there to paint
+  if (ClientWidth(w) == 0 || ClientHeight(w) == 0) return;  // nothing there to paint
   w.invalid = true;
   w.erase = w.erase || erase;
   w.update = {0, 0, ClientWidth(w), ClientHeight(w)};
@@ -168,11 +168,10 @@ void InvalidateWhole(Window& w, bool erase) {
 void ResizeClient(HWND window, int width, int height) {
   Window* w = PeekWindowRecord(window);
   if (!w) return;
-  const POINT size =
-      TrackedSize(*w, static_cast<long long>(width) + kFrameWidth,
-                  static_cast<long long>(height) + kFrameHeight);
-  const bool changed = size.x != w->outer.right - w->outer.left ||
-                       size.y != w->outer.bottom - w->outer.top;
+  const POINT size = TrackedSize(*w, static_cast<long long>(width) + kFrameWidth,
+                                 static_cast<long long>(height) + kFrameHeight);
+  const bool changed =
+      size.x != w->outer.right - w->outer.left || size.y != w->outer.bottom - w->outer.top;
   ApplyOuterSize(*w, size);
   if (changed) w->resizes++;
   CurrentBackend().applyGeometry(*w);
@@ -186,7 +185,7 @@ void SetMinimized(HWND window, bool minimized) {
   if (!w || w->minimized == minimized) return;
   w->minimized = minimized;
   CurrentBackend().setMinimized(*w);
-  if (minimized) w->invalid = false;   // an empty client area has nothing to update
+  if (minimized) w->invalid = false;  // an empty client area has nothing to update
   if (!minimized) InvalidateWhole(*w, false);
   SendSize(window);
 }
@@ -232,7 +231,7 @@ ATOM RegisterClassExW(const WNDCLASSEXW* wc) {
     return 0;
   }
   if (S().nextAtom > 0xFFFF) {
-    SetLastError(8);   // ERROR_NOT_ENOUGH_MEMORY: the atom table is full
+    SetLastError(8);  // ERROR_NOT_ENOUGH_MEMORY: the atom table is full
     return 0;
   }
   WindowClass c;
@@ -309,7 +308,7 @@ BOOL DestroyWindow(HWND window) {
   if (!w) return FALSE;
   if (w->destroying) return TRUE;
   w->destroying = true;
-  for (HWND other : AllWindows()) {   // owned windows go first, as on Windows
+  for (HWND other : AllWindows()) {  // owned windows go first, as on Windows
     Window* o = PeekWindowRecord(other);
     if (o && o->owner == window) DestroyWindow(other);
   }
@@ -338,7 +337,7 @@ BOOL ShowWindow(HWND window, int command) {
   const BOOL wasVisible = w->visible;
   const bool show = command != SW_HIDE;
   const bool minimize = command == SW_MINIMIZE || command == SW_SHOWMINIMIZED ||
-                        command == SW_SHOWMINNOACTIVE || command == 11;   // SW_FORCEMINIMIZE
+                        command == SW_SHOWMINNOACTIVE || command == 11;  // SW_FORCEMINIMIZE
   const bool activate = show && command != SW_SHOWNOACTIVATE && command != SW_SHOWNA &&
                         command != SW_SHOWMINNOACTIVE && command != SW_MINIMIZE;
   if (show && !w->visible) {

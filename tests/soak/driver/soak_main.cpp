@@ -23,10 +23,10 @@ struct Options {
   unsigned long long events = 200000;
   unsigned long long seed = 1;
   unsigned long long restHours = 0;
-  unsigned long long reportEvery = 0;   // progress line every so many events; 0: none
-  unsigned long long checkReplay = 0;   // 1: every paint's picture against a full replay
-  unsigned long long scale = 1;         // device pixels per logical pixel
-  unsigned long long shiftDays = 0;     // the fake clock starts this many days later
+  unsigned long long reportEvery = 0;  // progress line every so many events; 0: none
+  unsigned long long checkReplay = 0;  // 1: every paint's picture against a full replay
+  unsigned long long scale = 1;        // device pixels per logical pixel
+  unsigned long long shiftDays = 0;    // the fake clock starts this many days later
 };
 
 bool Parse(int argc, char** argv, Options& o) {
@@ -50,7 +50,8 @@ bool Parse(int argc, char** argv, Options& o) {
 
 void StartChecks(const Options& o) {
   if (o.shiftDays != 0) {
-    win32_testing::SetFakeUtc(win32_testing::FakeUtc() + static_cast<int64_t>(o.shiftDays) * 86400000);
+    win32_testing::SetFakeUtc(win32_testing::FakeUtc() +
+                              static_cast<int64_t>(o.shiftDays) * 86400000);
     win32_testing::RunUntilIdle();
   }
   if (o.checkReplay != 0) win32_testing::StartReplayCheck();
@@ -134,11 +135,10 @@ int RunRest(const Options& o) {
   std::printf(
       "rest hours %llu ticks %llu paints %d rss-start %llu rss-end %llu gdi-start %d gdi-end %d "
       "seconds %.1f findings %llu\n",
-      o.restHours,
-      static_cast<unsigned long long>((win32_testing::FakeTick() - tickBefore) / 50),
+      o.restHours, static_cast<unsigned long long>((win32_testing::FakeTick() - tickBefore) / 50),
       win32_testing::PaintCount(rig.window()) - paintsBefore, rssStart,
-      static_cast<unsigned long long>(soak::ResidentBytes()), gdiStart, gdiEnd,
-      SecondsSince(start), findings);
+      static_cast<unsigned long long>(soak::ResidentBytes()), gdiStart, gdiEnd, SecondsSince(start),
+      findings);
   findings += ReportReplay(o);
   return findings == 0 ? 0 : 1;
 }

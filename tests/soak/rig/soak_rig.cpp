@@ -43,14 +43,14 @@ namespace {
 
 // ---- Choices -----------------------------------------------------------------------
 constexpr const char* Zones[] = {
-    "Europe/Berlin",     "America/New_York", "Australia/Lord_Howe", "Asia/Kathmandu",
-    "Pacific/Kiritimati", "Pacific/Pago_Pago", "America/St_Johns",   "UTC",
+    "Europe/Berlin",      "America/New_York",  "Australia/Lord_Howe", "Asia/Kathmandu",
+    "Pacific/Kiritimati", "Pacific/Pago_Pago", "America/St_Johns",    "UTC",
 };
-constexpr int64_t MinUtc = -2145916800000;   // 1902-01-01
-constexpr int64_t MaxUtc = 7258118400000;    // 2200-01-01
+constexpr int64_t MinUtc = -2145916800000;  // 1902-01-01
+constexpr int64_t MaxUtc = 7258118400000;   // 2200-01-01
 constexpr int64_t Second = 1000, Minute = 60 * Second, Hour = 60 * Minute, Day = 24 * Hour;
 
-int32_t Between(Source& s, int32_t lo, int32_t hi) {   // inclusive
+int32_t Between(Source& s, int32_t lo, int32_t hi) {  // inclusive
   return lo + static_cast<int32_t>(s.Pick(static_cast<uint32_t>(hi - lo + 1)));
 }
 
@@ -77,8 +77,8 @@ POINT PointIn(Source& s, const RECT& r) {
   switch (s.Pick(6)) {
     case 0: return {r.left, r.top};
     case 1: return {r.right - 1, r.bottom - 1};
-    case 2: return {r.right, r.top};        // just outside on the right
-    case 3: return {r.left, r.bottom};      // just outside below
+    case 2: return {r.right, r.top};    // just outside on the right
+    case 3: return {r.left, r.bottom};  // just outside below
     case 4: return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     default: {
       const LONG w = std::max<LONG>(r.right - r.left, 1), h = std::max<LONG>(r.bottom - r.top, 1);
@@ -138,7 +138,7 @@ void ClickAnywhere(Env& e) {
       Click(e, Between(e.src, -80, client.right + 80), Between(e.src, -80, client.bottom + 80));
       return;
     case 1: Click(e, Between(e.src, -32768, 32767), Between(e.src, -32768, 32767)); return;
-    default:   // any lParam at all, high bits included
+    default:  // any lParam at all, high bits included
       SendMessageW(e.window, WM_LBUTTONDOWN, MK_LBUTTON,
                    static_cast<LPARAM>(static_cast<int64_t>(e.src.Pick(0xFFFFFFFFu)) << 16 ^
                                        e.src.Pick(0xFFFFFFFFu)));
@@ -147,8 +147,8 @@ void ClickAnywhere(Env& e) {
 
 void Wheel(Env& e) {
   static constexpr int Deltas[] = {120, -120, 0, 1, -1, 32767, -32768, 240, -360};
-  const int delta = Chance(e.src, 50) ? Deltas[e.src.Pick(std::size(Deltas))]
-                                      : Between(e.src, -32768, 32767);
+  const int delta =
+      Chance(e.src, 50) ? Deltas[e.src.Pick(std::size(Deltas))] : Between(e.src, -32768, 32767);
   if (Chance(e.src, 50)) {
     wt::InjectWheel(e.window, delta, Between(e.src, -100, 2000), Between(e.src, -100, 1400));
   } else {
@@ -158,7 +158,9 @@ void Wheel(Env& e) {
 
 void Resize(Env& e) {
   switch (e.src.Pick(10)) {
-    case 0: wt::InjectResize(e.window, Between(e.src, -5000, 1033), Between(e.src, -5000, 710)); break;
+    case 0:
+      wt::InjectResize(e.window, Between(e.src, -5000, 1033), Between(e.src, -5000, 710));
+      break;
     case 1:
       // Huge, and rare: the paint of a big bitmap dominates the run time.
       wt::InjectResize(e.window, Between(e.src, 1600, 3840), Between(e.src, 1100, 2160));
@@ -229,7 +231,8 @@ void ZoneChange(Env& e) {
 void LapBurst(Env& e) {
   ShowPage(e, Page::Stopwatch);
   if (!gApp.stopwatch.running) {
-    if (const HitRegion* start = FindRegion(Action::StopwatchStartPause)) SendClickOn(e.window, *start);
+    if (const HitRegion* start = FindRegion(Action::StopwatchStartPause))
+      SendClickOn(e.window, *start);
   }
   const HitRegion* lap = FindRegion(Action::StopwatchLap);
   if (lap == nullptr) return;
@@ -290,14 +293,22 @@ struct EventKind {
 // something was invalidated, and a paint costs far more than any other event,
 // so most events are sent input that waits for the next paint.
 constexpr EventKind Kinds[] = {
-    {"click-region", ClickRegion, 300}, {"click-nav", ClickNavigation, 60},
-    {"click-anywhere", ClickAnywhere, 120}, {"wheel", Wheel, 100},
-    {"resize", Resize, 3},             {"minimize", Minimize, 2},
-    {"pump", Pump, 8},                 {"tick", Tick, 120},
-    {"run-ticks", RunTicks, 1},        {"clock-jump", ClockJump, 5},
-    {"dst-instant", DstInstant, 2},    {"tick-jump", TickJump, 3},
-    {"zone-change", ZoneChange, 1},    {"lap-burst", LapBurst, 1},
-    {"alarm-burst", AlarmBurst, 1},    {"box-policy", BoxPolicy, 3},
+    {"click-region", ClickRegion, 300},
+    {"click-nav", ClickNavigation, 60},
+    {"click-anywhere", ClickAnywhere, 120},
+    {"wheel", Wheel, 100},
+    {"resize", Resize, 3},
+    {"minimize", Minimize, 2},
+    {"pump", Pump, 8},
+    {"tick", Tick, 120},
+    {"run-ticks", RunTicks, 1},
+    {"clock-jump", ClockJump, 5},
+    {"dst-instant", DstInstant, 2},
+    {"tick-jump", TickJump, 3},
+    {"zone-change", ZoneChange, 1},
+    {"lap-burst", LapBurst, 1},
+    {"alarm-burst", AlarmBurst, 1},
+    {"box-policy", BoxPolicy, 3},
     {"month-burst", MonthBurst, 1},
 };
 
@@ -385,11 +396,13 @@ std::vector<std::string> Rig::Check() {
     broken.push_back(Line("shownYear out of 1601..9999", cal.shownYear));
   }
   if (gApp.countdown.remainingMs > gApp.countdown.durationMs) {
-    broken.push_back(Line("remainingMs above durationMs", static_cast<long long>(gApp.countdown.remainingMs)));
+    broken.push_back(
+        Line("remainingMs above durationMs", static_cast<long long>(gApp.countdown.remainingMs)));
   }
   const auto& laps = gApp.stopwatch.laps;
   if (!std::is_sorted(laps.begin(), laps.end())) broken.push_back("laps decrease");
-  if (gApp.alarms.scrollOffset < 0) broken.push_back(Line("scrollOffset negative", gApp.alarms.scrollOffset));
+  if (gApp.alarms.scrollOffset < 0)
+    broken.push_back(Line("scrollOffset negative", gApp.alarms.scrollOffset));
   for (const AlarmEntry& a : gApp.alarms.alarms) {
     if (a.hour < 0 || a.hour > 23 || a.minute < 0 || a.minute > 59) {
       broken.push_back(Line("alarm time out of range", a.hour * 100 + a.minute));
@@ -402,7 +415,8 @@ std::vector<std::string> Rig::Check() {
     navigationFirst = regions[i].action == static_cast<int32_t>(Action::SelectPage) &&
                       regions[i].argument == static_cast<int32_t>(i);
   }
-  if (!navigationFirst) broken.push_back(Line("navigation regions not first", static_cast<long long>(regions.size())));
+  if (!navigationFirst)
+    broken.push_back(Line("navigation regions not first", static_cast<long long>(regions.size())));
   const int paints = wt::PaintCount(window_);
   if (paints != lastPaints_) {
     stats_.paints += static_cast<uint64_t>(paints - lastPaints_);
@@ -412,7 +426,8 @@ std::vector<std::string> Rig::Check() {
       broken.push_back(Line("live GDI objects after a paint differ from the cached fonts", live));
     }
   }
-  if (wt::OpenMessageBoxes() != 0) broken.push_back(Line("message box left open", wt::OpenMessageBoxes()));
+  if (wt::OpenMessageBoxes() != 0)
+    broken.push_back(Line("message box left open", wt::OpenMessageBoxes()));
   return broken;
 }
 

@@ -52,7 +52,7 @@ struct Stats {
   uint64_t boxes = 0;
   uint64_t maxAlarms = 0;
   uint64_t maxLaps = 0;
-  int32_t minShownYear = 9999;   // the calendar's range over the run
+  int32_t minShownYear = 9999;  // the calendar's range over the run
   int32_t maxShownYear = 1601;
 };
 
@@ -62,7 +62,7 @@ class Rig {
   // Resets the layer, fakes the clock, creates and shows the window, drawn at
   // that desktop scale.
   explicit Rig(int scale = 1);
-  ~Rig();   // destroys the window and resets the layer
+  ~Rig();  // destroys the window and resets the layer
 
   // Applies one event drawn from the source; returns its name.
   const char* Step(Source& source);
