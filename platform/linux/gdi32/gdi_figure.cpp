@@ -278,13 +278,26 @@ struct FigureKeyHash {
 // Plans kept at most, in bytes: every page's figures fit many times over.
 constexpr size_t kPlanBudget = size_t{4} << 20;
 
-struct PlanCache {
-  std::unordered_map<FigureKey, FigurePlan, FigureKeyHash> plans;
+// Kept plans by key; all are dropped when they outgrow the budget.
+template <typename Key, typename Hash>
+struct KeptPlans {
+  std::unordered_map<Key, FigurePlan, Hash> plans;
   size_t bytes = 0;
+  template <typename Build>
+  const FigurePlan& Get(const Key& key, Build build) {
+    if (auto found = plans.find(key); found != plans.end()) return found->second;
+    FigurePlan plan = build();
+    if (bytes + plan.Bytes() > kPlanBudget) {
+      plans.clear();
+      bytes = 0;
+    }
+    bytes += plan.Bytes();
+    return plans.emplace(key, std::move(plan)).first->second;
+  }
 };
 
-PlanCache& Plans() {
-  static PlanCache* cache = new PlanCache;
+KeptPlans<FigureKey, FigureKeyHash>& Plans() {
+  static auto* cache = new KeptPlans<FigureKey, FigureKeyHash>;
   return *cache;
 }
 
@@ -330,15 +343,7 @@ const FigurePlan& PlanFor(const Entry& e) {
   const int width = e.rect.right - e.rect.left, height = e.rect.bottom - e.rect.top;
   const FigureKey key{width,      height, e.cornerWidth, e.cornerHeight,
                       e.penWidth, e.unit, e.outlined,    e.filled};
-  PlanCache& cache = Plans();
-  if (auto found = cache.plans.find(key); found != cache.plans.end()) return found->second;
-  FigurePlan plan = BuildPlan(e, width, height);
-  if (cache.bytes + plan.Bytes() > kPlanBudget) {
-    cache.plans.clear();
-    cache.bytes = 0;
-  }
-  cache.bytes += plan.Bytes();
-  return cache.plans.emplace(key, std::move(plan)).first->second;
+  return Plans().Get(key, [&] { return BuildPlan(e, width, height); });
 }
 
 // Draws a kept plan with its origin at (originX, originY), within limits.
@@ -391,13 +396,8 @@ struct LineKeyHash {
   }
 };
 
-struct LineCache {
-  std::unordered_map<LineKey, FigurePlan, LineKeyHash> plans;
-  size_t bytes = 0;
-};
-
-LineCache& Lines() {
-  static LineCache* cache = new LineCache;
+KeptPlans<LineKey, LineKeyHash>& Lines() {
+  static auto* cache = new KeptPlans<LineKey, LineKeyHash>;
   return *cache;
 }
 
@@ -443,18 +443,8 @@ bool RasterLine(cairo_surface_t* s, RECT clip, double x0, double y0, double x1, 
   const double ox = std::floor(std::min(x0, x1) - half), oy = std::floor(std::min(y0, y1) - half);
   if (std::abs(ox) > (1 << 24) || std::abs(oy) > (1 << 24)) return false;
   const LineKey key{x0 - ox, y0 - oy, x1 - ox, y1 - oy, width, round};
-  LineCache& cache = Lines();
-  auto found = cache.plans.find(key);
-  if (found == cache.plans.end()) {
-    FigurePlan plan = BuildLinePlan(key);
-    if (cache.bytes + plan.Bytes() > kPlanBudget) {
-      cache.plans.clear();
-      cache.bytes = 0;
-    }
-    cache.bytes += plan.Bytes();
-    found = cache.plans.emplace(key, std::move(plan)).first;
-  }
-  DrawPlan(s, Limits(s, clip), found->second, int(ox), int(oy), false, 0, PixelOf(color));
+  const FigurePlan& plan = Lines().Get(key, [&] { return BuildLinePlan(key); });
+  DrawPlan(s, Limits(s, clip), plan, int(ox), int(oy), false, 0, PixelOf(color));
   return true;
 }
 

@@ -191,21 +191,15 @@ std::optional<ULONGLONG> NextTimerDue() {
 void PushInput(const InputEvent& event) { Q().input.push_back(event); }
 
 void PushInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  InputEvent e;
-  e.window = window;
-  e.message = message;
-  e.wParam = wParam;
-  e.lParam = lParam;
-  PushInput(e);
+  PushInput({.kind = InputKind::Message,
+             .window = window,
+             .message = message,
+             .wParam = wParam,
+             .lParam = lParam});
 }
 
 void PushInputKind(HWND window, InputKind kind, int width, int height) {
-  InputEvent e;
-  e.kind = kind;
-  e.window = window;
-  e.width = width;
-  e.height = height;
-  PushInput(e);
+  PushInput({.kind = kind, .window = window, .width = width, .height = height});
 }
 
 void DropMessagesFor(HWND window) {
