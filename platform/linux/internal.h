@@ -40,6 +40,9 @@ void DestroySurfaceDc(HDC dc);
 // Starts loading the fonts on a thread of their own, so the first frame
 // finds them ready; the first text drawn waits for it.
 void StartTextWarmUp();
+// Waits, at most a while, for a warm-up the process is ending before (a
+// start that failed early); false when it is still running.
+bool EndTextWarmUp();
 // Destroys every GDI object and DC (for the seams' ResetLayer).
 void ResetGdi();
 

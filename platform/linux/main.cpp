@@ -1,9 +1,16 @@
 // Process entry on Linux: the command line is not read, as on Windows the app
 // ignores it.
+#include <cstdlib>
+
 #include "platform/linux/internal.h"
 #include "platform/win32.h"
 
 int main() {
   w32::StartTextWarmUp();
-  return wWinMain(GetModuleHandleW(nullptr), nullptr, const_cast<PWSTR>(L""), SW_SHOWDEFAULT);
+  const int status =
+      wWinMain(GetModuleHandleW(nullptr), nullptr, const_cast<PWSTR>(L""), SW_SHOWDEFAULT);
+  // The font thread must not be loading while the process tears down its
+  // libraries: after a failed start it may still be.
+  if (!w32::EndTextWarmUp()) std::_Exit(status);
+  return status;
 }

@@ -627,3 +627,15 @@ void w32::StartTextWarmUp() {
     w.finished.notify_all();
   });
 }
+
+bool w32::EndTextWarmUp() {
+  gdi::WarmUp& warm = gdi::Warm();
+  if (!warm.thread.joinable()) return true;
+  std::unique_lock<std::mutex> lock(warm.mutex);
+  if (!warm.finished.wait_for(lock, std::chrono::seconds(2), [&] { return warm.done; })) {
+    return false;
+  }
+  lock.unlock();
+  warm.thread.join();
+  return true;
+}
