@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gdi_test_canvas.h"
+#include "random_scene.h"
 
 namespace {
 
@@ -146,69 +147,12 @@ TEST(Present, BitmapsStartBlack) {
 // ---- Equivalence: a window kept up to date by partial replays shows what a
 // full replay of the same bitmap shows, pixel for pixel. ----------------------------------
 
-// One primitive of a random scene, drawn the same way every time.
-struct Shape {
-  int kind;  // 0 fill, 1 round rect, 2 ellipse, 3 line, 4 text
-  RECT r;
-  int pen;  // width, 0 for none
-  COLORREF a, b;
-  int size, weight;
-  std::wstring text;
-  UINT format;
-};
+using random_scene::Draw;
+using random_scene::Shape;
 
+// Boxes up to 160 wide, lines rising 60, pens up to 9, fonts up to 60.
 Shape RandomShape(std::mt19937& rng) {
-  auto in = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-  Shape s;
-  s.kind = in(0, 4);
-  int x = in(-30, Width), y = in(-30, Height);
-  s.r = {x, y, x + in(0, 160), y + in(0, 120)};
-  s.pen = in(0, 2) == 0 ? 0 : in(1, 9);
-  s.a = RGB(in(0, 255), in(0, 255), in(0, 255));
-  s.b = RGB(in(0, 255), in(0, 255), in(0, 255));
-  s.size = in(6, 60);
-  s.weight = in(0, 2) == 0 ? 700 : 400;
-  const wchar_t* words[] = {L"12:34:56", L"Hg", L"MARBELQUIST", L"00:00:01.23",
-                            L"\x00c5ngstr\x00f6m"};
-  s.text = words[in(0, 4)];
-  const UINT formats[] = {DT_SINGLELINE | DT_VCENTER, DT_SINGLELINE | DT_VCENTER | DT_CENTER,
-                          DT_SINGLELINE | DT_VCENTER | DT_RIGHT, DT_NOCLIP | DT_SINGLELINE,
-                          DT_WORDBREAK};
-  s.format = formats[in(0, 4)];
-  return s;
-}
-
-void Draw(HDC dc, const Shape& s) {
-  if (s.kind == 0) {
-    HBRUSH brush = CreateSolidBrush(s.a);
-    FillRect(dc, &s.r, brush);
-    DeleteObject(brush);
-    return;
-  }
-  if (s.kind == 4) {
-    HFONT font = CreateFontW(-s.size, 0, 0, 0, s.weight, 0, 0, 0, 0, 0, 0, 0, 0, L"Segoe UI");
-    HGDIOBJ old = SelectObject(dc, font);
-    SetTextColor(dc, s.a);
-    SetBkMode(dc, s.pen == 1 ? OPAQUE : TRANSPARENT);
-    RECT r = s.r;
-    DrawTextW(dc, s.text.c_str(), -1, &r, s.format);
-    SelectObject(dc, old);
-    DeleteObject(font);
-    return;
-  }
-  HPEN pen = s.pen ? CreatePen(PS_SOLID, s.pen, s.b) : static_cast<HPEN>(GetStockObject(NULL_PEN));
-  HBRUSH brush = CreateSolidBrush(s.a);
-  HGDIOBJ oldPen = SelectObject(dc, pen), oldBrush = SelectObject(dc, brush);
-  if (s.kind == 1) RoundRect(dc, s.r.left, s.r.top, s.r.right, s.r.bottom, s.size, s.size / 2);
-  if (s.kind == 2) Ellipse(dc, s.r.left, s.r.top, s.r.right, s.r.bottom);
-  if (s.kind == 3) {
-    MoveToEx(dc, s.r.left, s.r.top, nullptr);
-    LineTo(dc, s.r.right, s.r.bottom - 60);
-  }
-  SelectObject(dc, oldPen);
-  SelectObject(dc, oldBrush);
-  DeleteObject(pen);
-  DeleteObject(brush);
+  return random_scene::RandomShape(rng, {Width, Height, 160, 9, 60});
 }
 
 TEST(Present, PartialReplaysAgreeWithAFullReplayThroughManyChanges) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/linux/testing/testing.h"
+#include "support/system_time.h"
 
 namespace {
 
@@ -31,17 +32,7 @@ DYNAMIC_TIME_ZONE_INFORMATION ZoneWithKey(const wchar_t* key) {
   return {};
 }
 
-SYSTEMTIME Time(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
-  SYSTEMTIME st{};
-  st.wYear = static_cast<WORD>(y);
-  st.wMonth = static_cast<WORD>(mo);
-  st.wDay = static_cast<WORD>(d);
-  st.wHour = static_cast<WORD>(h);
-  st.wMinute = static_cast<WORD>(mi);
-  st.wSecond = static_cast<WORD>(s);
-  st.wMilliseconds = static_cast<WORD>(ms);
-  return st;
-}
+using harness::Time;
 
 class ZonesTest : public ::testing::Test {
  protected:

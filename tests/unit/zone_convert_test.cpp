@@ -6,21 +6,13 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "support/system_time.h"
 #include "time/calendar_math.h"
 #include "time/zone_table.h"
 
 namespace {
 
-SYSTEMTIME Time(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
-  SYSTEMTIME st{};
-  st.wYear = static_cast<WORD>(y);
-  st.wMonth = static_cast<WORD>(mo);
-  st.wDay = static_cast<WORD>(d);
-  st.wHour = static_cast<WORD>(h);
-  st.wMinute = static_cast<WORD>(mi);
-  st.wSecond = static_cast<WORD>(s);
-  return st;
-}
+using harness::Time;
 
 SYSTEMTIME Rule(int month, int weekday, int week, int hour) {
   SYSTEMTIME st = Time(0, month, week, hour);
