@@ -53,6 +53,11 @@ int64_t NowUtcMs();
 // ---- Zones and locale, provided by zones.cpp and locale.cpp -------------------------
 void ResetZonesAndLocale();
 
+// ---- Memory, provided by memory.cpp --------------------------------------------------
+// Drops the pages only the start needed (clean pages of files, freed heap);
+// what is still used comes back on its next touch. Once, when settled.
+void ShedStartUpMemory();
+
 // ---- Window manager, provided by user_*.cpp --------------------------------------------
 void ResetUser();  // defined with the seams (testing/)
 

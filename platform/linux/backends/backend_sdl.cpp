@@ -11,9 +11,10 @@
 // presented with SDL_UpdateWindowSurface; otherwise it draws into a shadow
 // surface that is converted on present. Only the rectangles a paint changed
 // are presented. On X11 waiting is one poll() on the
-// display connection, and SDL pumps only when the server has written or a
-// quarter second has passed (SDL's own wait reads the connection a dozen
-// times per wake-up); elsewhere waiting is SDL_WaitEventTimeout.
+// display connection and a pipe that SIGINT and SIGTERM write to, and SDL
+// pumps only when the server has written (SDL's own wait reads the
+// connection a dozen times per wake-up); elsewhere waiting is
+// SDL_WaitEventTimeout. A stop signal closes every window, as SDL_QUIT does.
 // A closed window's SDL window is hidden and kept for the next window of its
 // class (see Pool below).
 // With MARBELQUIST_TRACE=1 in the environment each main window's map and
@@ -35,7 +36,10 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <time.h>
 
@@ -60,8 +64,11 @@ struct SdlState {
   bool failed = false;
   POINT screen{1920, 1080};
   Display* display = nullptr;  // X11 only: the connection SDL opened
-  Uint64 lastPump = 0;         // SDL_GetTicks64 of the last full pump
-  int scale = 1;               // device pixels per logical pixel
+  int64_t quietAtNs = -1;      // when a poll last found the connection with nothing to read
+  int stopPipe[2] = {-1, -1};  // SIGINT and SIGTERM write a byte here
+  int64_t firstPresentNs = -1;
+  bool shed = false;  // ShedStartUpMemory has run
+  int scale = 1;      // device pixels per logical pixel
 };
 
 SdlState& St() {
@@ -70,6 +77,23 @@ SdlState& St() {
 }
 
 SDL_Window* Native(Window& w) { return static_cast<SDL_Window*>(w.native); }
+
+int64_t MonotonicNs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return int64_t{ts.tv_sec} * 1000000000 + ts.tv_nsec;
+}
+
+// What only the start needed is given back once the clock has settled:
+// this long after its first frame.
+constexpr int64_t kSettledNs = 2000000000;
+
+void ShedWhenSettled() {
+  if (St().shed || St().firstPresentNs < 0) return;
+  if (MonotonicNs() - St().firstPresentNs < kSettledNs) return;
+  St().shed = true;
+  ShedStartUpMemory();
+}
 
 // ---- Scale ---------------------------------------------------------------------------------
 // Native windows, positions and sizes are in device pixels; the layer's
@@ -161,9 +185,51 @@ const char* NoDisplayReason() {
   return SDL_GetError();
 }
 
+// SIGINT and SIGTERM close every window, as SDL_QUIT would. SDL's own
+// handlers only set a flag that a pump turns into SDL_QUIT, which would
+// mean pumping on a timer; a pipe wakes the wait that is already there.
+volatile sig_atomic_t gStopRequested = 0;
+int gStopWriteEnd = -1;
+
+void OnStopSignal(int) {
+  gStopRequested = 1;
+  const int saved = errno;
+  const char byte = 1;
+  const ssize_t written = write(gStopWriteEnd, &byte, 1);  // a full pipe already says it
+  static_cast<void>(written);
+  errno = saved;
+}
+
+void CatchStopSignals() {
+  if (pipe2(St().stopPipe, O_NONBLOCK | O_CLOEXEC) != 0) return;
+  gStopWriteEnd = St().stopPipe[1];
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int signal : {SIGINT, SIGTERM}) {
+    struct sigaction previous {};
+    // A signal the parent set to be ignored stays ignored, as SDL does it.
+    if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+    sigaction(signal, &action, nullptr);
+  }
+}
+
+// True once after a stop signal arrived.
+bool TakeStopRequest() {
+  if (!gStopRequested) return false;
+  gStopRequested = 0;
+  char bytes[16];
+  while (read(St().stopPipe[0], bytes, sizeof bytes) > 0) {
+  }
+  return true;
+}
+
 bool Init() {
   if (St().ready) return true;
   if (St().failed) return false;
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  CatchStopSignals();
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -429,6 +495,7 @@ void EndPaint(Window& w) {
   if (changed.empty()) return;  // the picture did not change
   const long long start = Tracing() ? WallMicros() : 0;
   SDL_UpdateWindowSurfaceRects(Native(w), changed.data(), int(changed.size()));
+  if (St().firstPresentNs < 0) St().firstPresentNs = MonotonicNs();
   if (Tracing() && !w.isMessageBox) {
     const long long end = WallMicros();
     Trace("present", end, end - start);
@@ -545,36 +612,50 @@ bool Drain() {
   return any;
 }
 
-// On X11: SDL reads the connection a dozen times per pump, so pump only when
-// the server has written, and otherwise every kSafetyPumpMs, which is how
-// soon a signal (SIGTERM becomes SDL_QUIT inside a pump) is seen.
-constexpr int kSafetyPumpMs = 250;
+// A look that finds the connection quiet stays good for this long: the
+// message loop looks before and after every message it hands out, and a
+// tick would otherwise cost three polls where one says the same.
+constexpr int64_t kQuietForNs = 2000000;
 
+// On X11 SDL reads the connection a dozen times per pump, so it pumps only
+// when the server has written (or Xlib already holds events).
 bool PumpX11(int timeoutMs) {
   if (Drain()) return true;
+  if (TakeStopRequest()) return RequestCloseAll(), true;
   Display* display = St().display;
-  const Uint64 now = SDL_GetTicks64();
-  const bool due = now - St().lastPump >= Uint64{kSafetyPumpMs};
-  if (!due && QLength(display) == 0) {
-    const int wait = timeoutMs < 0 ? kSafetyPumpMs : std::min(timeoutMs, kSafetyPumpMs);
-    pollfd connection{ConnectionNumber(display), POLLIN, 0};
-    const int ready = poll(&connection, 1, wait);
-    if (ready == 0 && (timeoutMs >= 0 && timeoutMs <= kSafetyPumpMs)) return false;
+  if (QLength(display) == 0) {
+    if (timeoutMs == 0 && St().quietAtNs >= 0 && MonotonicNs() - St().quietAtNs < kQuietForNs) {
+      return false;
+    }
+    if (timeoutMs != 0) ShedWhenSettled();
+    pollfd watched[2] = {{ConnectionNumber(display), POLLIN, 0}, {St().stopPipe[0], POLLIN, 0}};
+    const int ready = poll(watched, St().stopPipe[0] >= 0 ? 2 : 1, timeoutMs);
+    if (TakeStopRequest()) return RequestCloseAll(), true;
+    if (ready <= 0) {
+      St().quietAtNs = ready == 0 ? MonotonicNs() : -1;
+      return false;
+    }
   }
+  St().quietAtNs = -1;
   SDL_PumpEvents();
-  St().lastPump = SDL_GetTicks64();
   return Drain();
 }
+
+// Elsewhere SDL waits; a stop signal is seen within kStopCheckMs.
+constexpr int kStopCheckMs = 250;
 
 bool Pump(int timeoutMs) {
   if (!St().ready) return false;
   if (St().display) return PumpX11(timeoutMs);
+  if (TakeStopRequest()) return RequestCloseAll(), true;
   SDL_Event e;
   bool any = false;
   if (timeoutMs != 0) {
-    const int got = timeoutMs < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeoutMs);
-    if (!got) return false;
-    OnEvent(e), any = true;
+    ShedWhenSettled();
+    const int wait = timeoutMs < 0 ? kStopCheckMs : std::min(timeoutMs, kStopCheckMs);
+    if (SDL_WaitEventTimeout(&e, wait)) OnEvent(e), any = true;
+    if (TakeStopRequest()) return RequestCloseAll(), true;
+    if (!any) return false;
   }
   SDL_PumpEvents();
   return Drain() || any;

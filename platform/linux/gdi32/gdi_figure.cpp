@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
+#include <list>
 #include <unordered_map>
 #include <vector>
 
@@ -233,8 +234,8 @@ struct FigurePlan {
   std::vector<PlannedPiece> pieces;
   std::vector<uint16_t> weights;  // outer and inner weight per blended pixel
   size_t Bytes() const {
-    return rowStart.size() * sizeof(uint32_t) + pieces.size() * sizeof(PlannedPiece) +
-           weights.size() * sizeof(uint16_t);
+    return rowStart.capacity() * sizeof(uint32_t) + pieces.capacity() * sizeof(PlannedPiece) +
+           weights.capacity() * sizeof(uint16_t);
   }
 };
 
@@ -275,24 +276,39 @@ struct FigureKeyHash {
   }
 };
 
-// Plans kept at most, in bytes: every page's figures fit many times over.
-constexpr size_t kPlanBudget = size_t{4} << 20;
+// Plans kept at most, in bytes, per cache: every page's figures fit (about
+// half of it at scale 1, nearly all at scale 2), and a clock's hands, whose
+// every position is a plan of its own and seldom comes back, cannot make the
+// clock grow all day.
+constexpr size_t kPlanBudget = size_t{1} << 20;
 
-// Kept plans by key; all are dropped when they outgrow the budget.
+// Kept plans by key; the least recently used go first when they outgrow the
+// budget.
 template <typename Key, typename Hash>
 struct KeptPlans {
-  std::unordered_map<Key, FigurePlan, Hash> plans;
+  struct Kept {
+    FigurePlan plan;
+    typename std::list<Key>::iterator age;  // in `recent`
+  };
+  std::unordered_map<Key, Kept, Hash> plans;
+  std::list<Key> recent;  // most recently used first
   size_t bytes = 0;
   template <typename Build>
   const FigurePlan& Get(const Key& key, Build build) {
-    if (auto found = plans.find(key); found != plans.end()) return found->second;
+    if (auto found = plans.find(key); found != plans.end()) {
+      recent.splice(recent.begin(), recent, found->second.age);
+      return found->second.plan;
+    }
     FigurePlan plan = build();
-    if (bytes + plan.Bytes() > kPlanBudget) {
-      plans.clear();
-      bytes = 0;
+    while (!recent.empty() && bytes + plan.Bytes() > kPlanBudget) {
+      auto oldest = plans.find(recent.back());
+      bytes -= oldest->second.plan.Bytes();
+      plans.erase(oldest);
+      recent.pop_back();
     }
     bytes += plan.Bytes();
-    return plans.emplace(key, std::move(plan)).first->second;
+    recent.push_front(key);
+    return plans.emplace(key, Kept{std::move(plan), recent.begin()}).first->second.plan;
   }
 };
 

@@ -31,7 +31,8 @@ constexpr int64_t kMaxBitmapPixels = int64_t{1} << 26;
 constexpr uint32_t kMaxSlots = 1u << 24;
 
 struct Table {
-  std::deque<Object> slots;  // deque: records never move
+  std::deque<Object> slots;      // deque: records never move
+  std::vector<Object*> byIndex;  // slots[i], without the deque's arithmetic on every lookup
   std::vector<uint32_t> freeSlots;
   HGDIOBJ stock[kStockCount] = {};
   HGDIOBJ stockBitmap = nullptr;  // the 1x1 bitmap of a fresh memory DC
@@ -162,8 +163,8 @@ Object* LookupAny(const void* handle) {
   uint64_t value = reinterpret_cast<uintptr_t>(handle);
   uint64_t index = (value & 0xFFFFFF);
   Table& t = T();
-  if (index == 0 || index > t.slots.size()) return nullptr;
-  Object& o = t.slots[index - 1];
+  if (index == 0 || index > t.byIndex.size()) return nullptr;
+  Object& o = *t.byIndex[index - 1];
   bool same = o.kind != Kind::Free && uint8_t(o.kind) == ((value >> 24) & 0xFF) &&
               o.generation == (value >> 32);
   return same ? &o : nullptr;
@@ -184,6 +185,7 @@ HGDIOBJ NewObject(Kind kind, Object** object) {
     if (t.slots.size() + 1 >= kMaxSlots) return nullptr;
     index = static_cast<uint32_t>(t.slots.size());
     t.slots.emplace_back().generation = 1;
+    t.byIndex.push_back(&t.slots.back());
   }
   Object& o = t.slots[index];
   o.kind = kind;

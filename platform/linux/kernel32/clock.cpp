@@ -25,25 +25,32 @@ int64_t RealUtcMs() {
 // localtime_r alone does not notice a changed TZ or /etc/localtime, and
 // tzset looks at the file on every call: look when TZ changes, and otherwise
 // once a second, which is as often as a shown time can tell.
-void RefreshZone(time_t now) {
+// Returns true when the zone may have changed since the last call.
+bool RefreshZone(time_t now) {
   static std::string lastTz;
   static time_t lastSecond = -1;
   static bool lastHadTz = false;
   const char* tz = std::getenv("TZ");
   const bool changed = (tz != nullptr) != lastHadTz || (tz && lastTz != tz);
-  if (!changed && now == lastSecond) return;
+  if (!changed && now == lastSecond) return false;
   tzset();
   lastHadTz = tz != nullptr;
   lastTz = tz ? tz : "";
   lastSecond = now;
+  return true;
 }
 
 SYSTEMTIME RealLocalTime() {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
-  RefreshZone(ts.tv_sec);
-  tm parts{};
-  localtime_r(&ts.tv_sec, &parts);
+  // The tick asks twenty times a second; the broken-down second is kept
+  // until the second or the zone changes.
+  static tm parts{};
+  static time_t partsSecond = -1;
+  if (RefreshZone(ts.tv_sec) || ts.tv_sec != partsSecond) {
+    localtime_r(&ts.tv_sec, &parts);
+    partsSecond = ts.tv_sec;
+  }
   SYSTEMTIME st{};
   st.wYear = static_cast<WORD>(parts.tm_year + 1900);
   st.wMonth = static_cast<WORD>(parts.tm_mon + 1);

@@ -10,6 +10,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -117,7 +118,9 @@ int SdlScale();  // the desktop's, found when SDL starts; 1 before
 Window* FindWindowRecord(HWND handle);  // null, and SetLastError, when not a window
 Window* PeekWindowRecord(HWND handle);  // null when not a window; error untouched
 std::vector<HWND> AllWindows();         // in creation order
-int ClientWidth(const Window& w);       // 0 while minimised
+// The table itself, in creation order, for a look that must not allocate.
+const std::map<uintptr_t, std::unique_ptr<Window>>& WindowTable();
+int ClientWidth(const Window& w);  // 0 while minimised
 int ClientHeight(const Window& w);
 void ResizeClient(HWND window, int width, int height);  // clamps, sends WM_SIZE
 void SetMinimized(HWND window, bool minimized);         // sends WM_SIZE

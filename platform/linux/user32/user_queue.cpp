@@ -115,10 +115,9 @@ bool TakeInput(MSG* msg, HWND filter, UINT low, UINT high, bool remove) {
 }
 
 bool TakePaint(MSG* msg, HWND filter, UINT low, UINT high) {
-  for (HWND window : AllWindows()) {
-    Window* w = PeekWindowRecord(window);
-    if (w->visible && w->invalid && Matches(filter, low, high, window, WM_PAINT)) {
-      *msg = MakeMsg(window, WM_PAINT, 0, 0);
+  for (const auto& [key, w] : WindowTable()) {
+    if (w->visible && w->invalid && Matches(filter, low, high, w->handle, WM_PAINT)) {
+      *msg = MakeMsg(w->handle, WM_PAINT, 0, 0);
       return true;
     }
   }

@@ -144,6 +144,8 @@ Window* FindWindowRecord(HWND handle) {
   return w;
 }
 
+const std::map<uintptr_t, std::unique_ptr<Window>>& WindowTable() { return S().windows; }
+
 std::vector<HWND> AllWindows() {
   std::vector<HWND> list;
   for (auto& [key, w] : S().windows) list.push_back(w->handle);
