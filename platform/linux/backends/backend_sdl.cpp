@@ -175,6 +175,15 @@ const char* DesktopDrivers() {
   return maybeWayland ? "x11,wayland" : "x11";
 }
 
+// SDL tries x11 first, so it is X11 when there is an X display and no
+// other driver is asked for.
+bool WillUseX11() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  if (chosen && *chosen) return std::strncmp(chosen, "x11", 3) == 0;
+  return x11 && *x11;
+}
+
 const char* NoDisplayReason() {
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -237,8 +246,9 @@ bool Init() {
   setenv("SDL_VIDEO_X11_WMCLASS", "MarbelquistClockWindow", 0);
   // SDL opens an X input method, which parses the locale's whole compose
   // table (half a megabyte for UTF-8 locales, most of SDL's start-up). The
-  // clock reads keys, never composed text.
-  setenv("XCOMPOSEFILE", "/dev/null", 1);
+  // clock reads keys, never composed text. Only for X11: xkbcommon on
+  // Wayland reads the variable too, and complains about an empty table.
+  if (WillUseX11()) setenv("XCOMPOSEFILE", "/dev/null", 1);
   SDL_SetHint(SDL_HINT_VIDEODRIVER, DesktopDrivers());  // SDL_VIDEODRIVER still wins
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "%s: cannot open a display: %s\n", program_invocation_short_name,

@@ -276,10 +276,10 @@ struct FigureKeyHash {
   }
 };
 
-// Plans kept at most, in bytes, per cache: every page's figures fit (about
-// half of it at scale 1, nearly all at scale 2), and a clock's hands, whose
-// every position is a plan of its own and seldom comes back, cannot make the
-// clock grow all day.
+// Plans kept at most, in bytes, per cache and at scale 1 (scale squared
+// times that above): every page's figures fit, about half of it, and a
+// clock's hands, whose every position is a plan of its own and seldom comes
+// back, cannot make the clock grow all day.
 constexpr size_t kPlanBudget = size_t{1} << 20;
 
 // Kept plans by key; the least recently used go first when they outgrow the
@@ -300,7 +300,8 @@ struct KeptPlans {
       return found->second.plan;
     }
     FigurePlan plan = build();
-    while (!recent.empty() && bytes + plan.Bytes() > kPlanBudget) {
+    const size_t budget = kPlanBudget * size_t(LargestScale()) * size_t(LargestScale());
+    while (!recent.empty() && bytes + plan.Bytes() > budget) {
       auto oldest = plans.find(recent.back());
       bytes -= oldest->second.plan.Bytes();
       plans.erase(oldest);

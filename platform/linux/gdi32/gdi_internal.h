@@ -197,6 +197,9 @@ inline PixelRows OpenPixels(cairo_surface_t* s) {
   return {cairo_image_surface_get_data(s), cairo_image_surface_get_stride(s)};
 }
 bool RasterBox(cairo_surface_t* s, RECT clip, RECT r, COLORREF color);
+// The largest scale a surface DC has drawn at: caches of device-pixel work
+// (glyph masks, figure plans) hold scale squared times as much.
+int LargestScale();
 // Fills and outlines a rounded rectangle or ellipse (pens of one pixel or none).
 bool RasterFigure(cairo_surface_t* s, RECT clip, const Entry& e);
 // Strokes a line of that width from centre to centre, with round or flat ends.

@@ -325,12 +325,19 @@ COLORREF SetTextColor(HDC dc, COLORREF color) {
 // ---- The layer's own entry points -------------------------------------------------------------
 namespace w32 {
 
+namespace {
+int gLargestScale = 1;
+}  // namespace
+
+int gdi::LargestScale() { return gLargestScale; }
+
 HDC CreateSurfaceDc(cairo_surface_t* target, RetainedPicture* picture, int scale) {
   if (!target || cairo_surface_status(target) != CAIRO_STATUS_SUCCESS) return nullptr;
   HDC dc = NewDc(false, target, nullptr);
   if (Dc* d = LookupDc(dc)) {
     d->picture = picture;
     d->scale = std::clamp(scale, 1, 4);
+    gLargestScale = std::max(gLargestScale, d->scale);
   }
   return dc;
 }

@@ -248,12 +248,6 @@ POINT Place(const RECT& r, UINT format, int width, int height) {
   return at;
 }
 
-// A window drawn at a scale needs scale squared times the masks.
-int& LargestScale() {
-  static int largest = 1;
-  return largest;
-}
-
 size_t InkBudget() { return kInkBudget * size_t(LargestScale()) * size_t(LargestScale()); }
 
 // Rasterises the glyphs once; each draw is then one mask composite.
@@ -449,7 +443,6 @@ FaceRef MakeFace(int height, int weight, bool italic, bool underline, bool strik
 FaceRef ScaledFace(const FaceRef& face, int scale) {
   if (scale == 1) return face;
   if (face->scaledBy == scale && face->scaled) return face->scaled;
-  LargestScale() = std::max(LargestScale(), scale);
   face->scaled = Intern(face->family, std::min(face->emSize * scale, kMaxEm * scale), face->weight,
                         face->italic, face->underline, face->strikeOut,
                         pango_font_description_copy(face->description));
