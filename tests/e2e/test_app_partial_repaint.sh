@@ -209,6 +209,22 @@ check_page() {
   expect_identical "$changed" "$back" "$1 after the changes, against the page drawn again"
 }
 
+# Both must have started at the frozen instant: the alarm editor's hour and
+# minute are read once, at start. Now and then libfaketime, which reads its
+# file anew on every call, has answered that one read with the real time
+# (seen once in CI, on the sanitized build, while the font thread was also
+# asking for the time); such a pair is started again, and says so.
+for attempt in 1 2 3; do
+  select_both 4
+  n="$(compare -metric AE "$(settled part "start-part-$attempt")" \
+    "$(settled full "start-full-$attempt")" null: 2>&1 || true)"
+  [[ "$n" == 0 ]] && break
+  ((attempt < 3)) || e2e_fail "the two clocks never started at the same instant ($n pixels differ)"
+  echo "  the two clocks did not start at the same instant ($n pixels differ): starting them again"
+  relaunch part
+  relaunch full MARBELQUIST_FULL_REPAINT=1
+done
+
 # Calendar, December 2026 (the 1st is a Tuesday; today the 18th): the 9th
 # selected, then the 23rd.
 cal_cell() { # cal_cell DAY: prints the centre of the day's cell

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <list>
 #include <map>
@@ -251,6 +252,17 @@ POINT Place(const RECT& r, UINT format, int width, int height) {
 size_t InkBudget() { return kInkBudget * size_t(LargestScale()) * size_t(LargestScale()); }
 
 // Rasterises the glyphs once; each draw is then one mask composite.
+// Counts a new mask against the budget: the least recently used entries go,
+// never the one drawn now.
+void KeepInk(CachedLayout& shaped) {
+  LayoutCache& cache = Cache();
+  cache.inkBytes += InkBytes(shaped.ink);
+  while (cache.inkBytes > InkBudget() && &cache.entries.back() != &shaped) {
+    Evict(std::prev(cache.entries.end()));
+  }
+}
+
+// Rasterises the glyphs once; each draw is then one mask composite.
 void RenderInk(CachedLayout& shaped) {
   shaped.ink = cairo_image_surface_create(CAIRO_FORMAT_A8, shaped.inkWidth, shaped.inkHeight);
   cairo_t* cr = cairo_create(shaped.ink);
@@ -258,12 +270,164 @@ void RenderInk(CachedLayout& shaped) {
   pango_cairo_show_layout(cr, shaped.layout);
   cairo_destroy(cr);
   cairo_surface_flush(shaped.ink);
-  // Over budget: drop the least recently used entries, never the one drawn now.
-  LayoutCache& cache = Cache();
-  cache.inkBytes += InkBytes(shaped.ink);
-  while (cache.inkBytes > InkBudget() && &cache.entries.back() != &shaped) {
-    Evict(std::prev(cache.entries.end()));
+  KeepInk(shaped);
+}
+
+// ---- Masks from a neighbour ------------------------------------------------------------
+// A clock's label changes a glyph or two a second ("20:11:56", "20:11:57"),
+// and rasterising all of it again is most of a paint. When two one-line
+// layouts place the same glyphs at the same places except a few, every
+// pixel away from those few is made by the same glyphs in the same order,
+// so the new mask is the old one there; only the box round the differing
+// glyphs is rasterised, clipped to it.
+struct PlacedGlyph {
+  PangoFont* font;
+  PangoGlyph glyph;
+  int x, y;  // origin in Pango units, from the layout's
+  bool operator==(const PlacedGlyph&) const = default;
+};
+
+// The glyphs as the renderer places them; false for what this does not cover
+// (several lines, drawn decorations).
+bool PlacedGlyphs(PangoLayout* layout, std::vector<PlacedGlyph>& out) {
+  out.clear();
+  if (pango_layout_get_line_count(layout) != 1) return false;
+  if (PangoAttrList* attrs = pango_layout_get_attributes(layout)) {
+    PangoAttrIterator* it = pango_attr_list_get_iterator(attrs);
+    bool decorated = false;
+    do {
+      decorated = decorated || pango_attr_iterator_get(it, PANGO_ATTR_UNDERLINE) ||
+                  pango_attr_iterator_get(it, PANGO_ATTR_STRIKETHROUGH);
+    } while (pango_attr_iterator_next(it));
+    pango_attr_iterator_destroy(it);
+    if (decorated) return false;
   }
+  PangoLayoutIter* iter = pango_layout_get_iter(layout);
+  do {
+    PangoGlyphItem* run = pango_layout_iter_get_run_readonly(iter);
+    if (!run) continue;
+    PangoRectangle logical;
+    pango_layout_iter_get_run_extents(iter, nullptr, &logical);
+    const int baseline = pango_layout_iter_get_baseline(iter);
+    int x = logical.x;
+    for (int i = 0; i < run->glyphs->num_glyphs; ++i) {
+      const PangoGlyphInfo& g = run->glyphs->glyphs[i];
+      out.push_back({run->item->analysis.font, g.glyph, x + g.geometry.x_offset,
+                     baseline + g.geometry.y_offset});
+      x += g.geometry.width;
+    }
+  } while (pango_layout_iter_next_run(iter));
+  pango_layout_iter_free(iter);
+  return true;
+}
+
+// The pixels a glyph may touch, in layout pixels, with room for rounding.
+RECT GlyphBox(const PlacedGlyph& g) {
+  constexpr int kMargin = 2;
+  PangoRectangle ink;
+  pango_font_get_glyph_extents(g.font, g.glyph, &ink, nullptr);
+  return {LONG(PANGO_PIXELS_FLOOR(g.x + ink.x)) - kMargin,
+          LONG(PANGO_PIXELS_FLOOR(g.y + ink.y)) - kMargin,
+          LONG(PANGO_PIXELS_CEIL(g.x + ink.x + ink.width)) + kMargin,
+          LONG(PANGO_PIXELS_CEIL(g.y + ink.y + ink.height)) + kMargin};
+}
+
+RECT Union(const RECT& a, const RECT& b) {
+  if (a.left >= a.right) return b;
+  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+          std::max(a.bottom, b.bottom)};
+}
+
+// Makes to's mask from from's; false when the layouts are not alike enough
+// (then nothing is made).
+bool PatchInk(const CachedLayout& from, CachedLayout& to) {
+  if (!from.ink || to.ink) return false;
+  std::vector<PlacedGlyph> a, b;
+  if (!PlacedGlyphs(from.layout, a) || !PlacedGlyphs(to.layout, b) || a.size() != b.size()) {
+    return false;
+  }
+  for (const PlacedGlyph& g : b) {  // the renderer draws these as boxes of its own
+    if (g.glyph & PANGO_GLYPH_UNKNOWN_FLAG) return false;
+  }
+  RECT patch{0, 0, 0, 0};
+  size_t differing = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] == b[i]) continue;
+    if (a[i].font != b[i].font || a[i].y != b[i].y) return false;
+    patch = Union(Union(patch, GlyphBox(a[i])), GlyphBox(b[i]));
+    ++differing;
+  }
+  if (differing * 2 > a.size()) return false;  // most of it is new: draw it whole
+  // The old mask where both masks lie, in layout pixels; zero elsewhere.
+  // Every byte is written once, so the buffer is not cleared first.
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, to.inkWidth);
+  auto* out = static_cast<unsigned char*>(std::malloc(size_t(stride) * size_t(to.inkHeight)));
+  if (!out) return false;
+  cairo_surface_t* ink =
+      cairo_image_surface_create_for_data(out, CAIRO_FORMAT_A8, to.inkWidth, to.inkHeight, stride);
+  static cairo_user_data_key_t owned;
+  if (cairo_surface_status(ink) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(ink, &owned, out, std::free) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(ink);
+    std::free(out);
+    return false;
+  }
+  cairo_surface_flush(from.ink);
+  const int fromStride = cairo_image_surface_get_stride(from.ink);
+  const unsigned char* in = cairo_image_surface_get_data(from.ink);
+  const int left = std::clamp(from.inkX, to.inkX, to.inkX + to.inkWidth);
+  const int right = std::clamp(from.inkX + from.inkWidth, left, to.inkX + to.inkWidth);
+  for (int y = to.inkY; y < to.inkY + to.inkHeight; ++y) {
+    unsigned char* row = out + (y - to.inkY) * stride;
+    if (y < from.inkY || y >= from.inkY + from.inkHeight) {
+      std::memset(row, 0, size_t(stride));
+      continue;
+    }
+    std::memset(row, 0, size_t(left - to.inkX));
+    std::memcpy(row + (left - to.inkX), in + (y - from.inkY) * fromStride + (left - from.inkX),
+                size_t(right - left));
+    std::memset(row + (right - to.inkX), 0, size_t(stride - (right - to.inkX)));
+  }
+  // The box round the differing glyphs, drawn anew from the glyphs that
+  // reach into it, in the renderer's order and at its places.
+  const RECT box = Intersect(
+      {patch.left - to.inkX, patch.top - to.inkY, patch.right - to.inkX, patch.bottom - to.inkY},
+      {0, 0, to.inkWidth, to.inkHeight});
+  if (!Empty(box)) {
+    const int w = box.right - box.left, h = box.bottom - box.top;
+    cairo_surface_t* part = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+    cairo_t* cr = cairo_create(part);
+    const RECT reach{box.left + to.inkX, box.top + to.inkY, box.right + to.inkX,
+                     box.bottom + to.inkY};
+    std::vector<cairo_glyph_t> glyphs;
+    auto flush = [&](PangoFont* font) {
+      if (glyphs.empty()) return;
+      cairo_set_scaled_font(cr, pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font)));
+      cairo_show_glyphs(cr, glyphs.data(), int(glyphs.size()));
+      glyphs.clear();
+    };
+    PangoFont* font = nullptr;
+    for (const PlacedGlyph& g : b) {
+      if (g.glyph == PANGO_GLYPH_EMPTY || Empty(Intersect(GlyphBox(g), reach))) continue;
+      if (g.font != font) flush(font), font = g.font;
+      glyphs.push_back({g.glyph, double(g.x) / PANGO_SCALE - to.inkX - box.left,
+                        double(g.y) / PANGO_SCALE - to.inkY - box.top});
+    }
+    flush(font);
+    cairo_destroy(cr);
+    cairo_surface_flush(part);
+    const unsigned char* drawn = cairo_image_surface_get_data(part);
+    const int partStride = cairo_image_surface_get_stride(part);
+    for (int y = 0; y < h; ++y) {
+      std::memcpy(out + (box.top + y) * stride + box.left, drawn + y * partStride, size_t(w));
+    }
+    cairo_surface_destroy(part);
+  }
+  cairo_surface_mark_dirty(ink);
+  cairo_surface_flush(ink);
+  to.ink = ink;
+  KeepInk(to);
+  return true;
 }
 
 // over * alpha + under * (255 - alpha), red and blue in one multiply.
@@ -480,9 +644,12 @@ struct PlacedInk {
   }
 };
 
-PlacedInk Place(const Entry& e, const WCHAR* text) {
+// neighbour: a layout whose mask the new one may be made from.
+PlacedInk Place(const Entry& e, const WCHAR* text, const CachedLayout* neighbour = nullptr) {
   CachedLayout& shaped = Layout(*e.face, e.format, WrapWidth(e.rect), text, e.textLength);
-  if (!shaped.ink) RenderInk(shaped);
+  if (!shaped.ink && !(neighbour && &shaped != neighbour && PatchInk(*neighbour, shaped))) {
+    RenderInk(shaped);
+  }
   const POINT at = Place(e.rect, e.format, shaped.width, shaped.height);
   PlacedInk p;
   p.mask = cairo_surface_reference(shaped.ink);
@@ -504,7 +671,9 @@ bool TextInkDiff(const Entry& a, const WCHAR* textA, const Entry& b, const WCHAR
       b.bkMode != TRANSPARENT) {
     return false;
   }
-  const PlacedInk inkA = Place(a, textA), inkB = Place(b, textB);
+  const PlacedInk inkA = Place(a, textA);
+  const CachedLayout& layoutA = Layout(*a.face, a.format, WrapWidth(a.rect), textA, a.textLength);
+  const PlacedInk inkB = Place(b, textB, &layoutA);
   const RECT area{std::min(a.box.left, b.box.left), std::min(a.box.top, b.box.top),
                   std::max(a.box.right, b.box.right), std::max(a.box.bottom, b.box.bottom)};
   RECT found{area.right, area.bottom, area.left, area.top};
