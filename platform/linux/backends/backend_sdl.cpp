@@ -29,9 +29,10 @@
 // resource Xft.dpi / 96) native windows are s times the layer's sizes and
 // positions, and pointer coordinates are divided by s.
 // Limits: the scale is read once, at start; on Wayland only the two
-// variables are read (the compositor scales a window that has none); no
-// renderer or texture; no cursor shapes, icons, maximise or
-// keyboard layouts; other keys and buttons are ignored.
+// variables are read (the compositor scales a window that has none), and
+// the window surface is SDL's renderer texture, since SDL 2 has no other
+// there; no renderer or texture of our own; no cursor shapes, icons,
+// maximise or keyboard layouts; other keys and buttons are ignored.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -255,6 +256,11 @@ bool Init() {
                  NoDisplayReason());
     St().failed = true;
     return false;
+  }
+  // SDL 2 has no window surface of its own on Wayland: there it must go
+  // through a renderer's texture, or the window never shows a frame.
+  if (std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
   }
   St().scale = DesktopScale();
   SDL_Rect bounds;
