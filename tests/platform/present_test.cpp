@@ -151,32 +151,19 @@ using random_scene::Draw;
 using random_scene::Shape;
 
 // Boxes up to 160 wide, lines rising 60, pens up to 9, fonts up to 60.
-Shape RandomShape(std::mt19937& rng) {
-  return random_scene::RandomShape(rng, {Width, Height, 160, 9, 60});
-}
+constexpr random_scene::Limits kLimits{Width, Height, 160, 9, 60};
+
+Shape RandomShape(std::mt19937& rng) { return random_scene::RandomShape(rng, kLimits); }
 
 TEST(Present, PartialReplaysAgreeWithAFullReplayThroughManyChanges) {
   std::mt19937 rng(20261218);
-  auto in = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   std::vector<Shape> scene;
   for (int i = 0; i < 40; ++i) scene.push_back(RandomShape(rng));
   WindowPicture window;
   int64_t presented = 0;
   const int frames = 300;
   for (int frame = 0; frame < frames; ++frame) {
-    // Change a little, the way a clock's picture changes from one paint to the next.
-    const int edits = in(0, 3);
-    for (int i = 0; i < edits; ++i) {
-      const int what = in(0, 9);
-      const size_t at = size_t(in(0, int(scene.size()) - 1));
-      if (what < 6) {
-        scene[at] = RandomShape(rng);
-      } else if (what < 8) {
-        scene.insert(scene.begin() + long(at), RandomShape(rng));
-      } else if (scene.size() > 5) {
-        scene.erase(scene.begin() + long(at));
-      }
-    }
+    random_scene::Edit(scene, rng, kLimits);
     Bitmap picture;
     for (const Shape& s : scene) Draw(picture.dc, s);
     BitBlt(window.dc, 0, 0, Width, Height, picture.dc, 0, 0, SRCCOPY);

@@ -5,6 +5,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/linux/win32_api.h"
 
@@ -49,6 +50,24 @@ inline Shape RandomShape(std::mt19937& rng, const Limits& l) {
   s.format = formats[in(0, 4)];
   s.rise = l.maxSize * 3 / 8;
   return s;
+}
+
+// Changes a scene a little, the way a clock's picture changes from one
+// paint to the next: up to three shapes replaced, inserted or removed.
+inline void Edit(std::vector<Shape>& scene, std::mt19937& rng, const Limits& l) {
+  auto in = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  const int edits = in(0, 3);
+  for (int i = 0; i < edits; ++i) {
+    const int what = in(0, 9);
+    const size_t at = size_t(in(0, int(scene.size()) - 1));
+    if (what < 6) {
+      scene[at] = RandomShape(rng, l);
+    } else if (what < 8) {
+      scene.insert(scene.begin() + long(at), RandomShape(rng, l));
+    } else if (scene.size() > 5) {
+      scene.erase(scene.begin() + long(at));
+    }
+  }
 }
 
 inline void Draw(HDC dc, const Shape& s) {

@@ -245,33 +245,21 @@ using random_scene::Draw;
 using random_scene::Shape;
 
 // Boxes up to 90 wide, lines rising 33, pens up to 5, fonts up to 40.
-Shape RandomShape(std::mt19937& rng) {
-  return random_scene::RandomShape(rng, {Width, Height, 90, 5, 40});
-}
+constexpr random_scene::Limits kLimits{Width, Height, 90, 5, 40};
+
+Shape RandomShape(std::mt19937& rng) { return random_scene::RandomShape(rng, kLimits); }
 
 TEST(Scale, PartialReplaysAgreeWithAFullReplayThroughManyChanges) {
   for (int scale : {2, 3}) {
     SCOPED_TRACE(scale);
     std::mt19937 rng(20260716 + scale);
-    auto in = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     std::vector<Shape> scene;
     for (int i = 0; i < 30; ++i) scene.push_back(RandomShape(rng));
     ScaledWindow window(scale);
     win32_testing::StartReplayCheck();
     const int frames = 120;
     for (int frame = 0; frame < frames; ++frame) {
-      const int edits = in(0, 3);
-      for (int i = 0; i < edits; ++i) {
-        const int what = in(0, 9);
-        const size_t at = size_t(in(0, int(scene.size()) - 1));
-        if (what < 6) {
-          scene[at] = RandomShape(rng);
-        } else if (what < 8) {
-          scene.insert(scene.begin() + long(at), RandomShape(rng));
-        } else if (scene.size() > 5) {
-          scene.erase(scene.begin() + long(at));
-        }
-      }
+      random_scene::Edit(scene, rng, kLimits);
       HDC memory = CreateCompatibleDC(nullptr);
       HBITMAP bitmap = CreateCompatibleBitmap(memory, Width, Height);
       HGDIOBJ old = SelectObject(memory, bitmap);

@@ -244,6 +244,13 @@ inline RECT Intersect(const RECT& a, const RECT& b) {
   return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
           std::min(a.bottom, b.bottom)};
 }
+// The smallest rectangle holding both; an empty one adds nothing.
+inline RECT Union(const RECT& a, const RECT& b) {
+  if (Empty(a)) return b;
+  if (Empty(b)) return a;
+  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+          std::max(a.bottom, b.bottom)};
+}
 inline RECT ScaleRect(const RECT& r, int k) {
   return {r.left * k, r.top * k, r.right * k, r.bottom * k};
 }

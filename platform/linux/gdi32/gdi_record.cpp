@@ -48,11 +48,6 @@ int64_t Area(const RECT& r) {
   return Empty(r) ? 0 : int64_t{r.right - r.left} * (r.bottom - r.top);
 }
 
-RECT Union(const RECT& a, const RECT& b) {
-  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-          std::max(a.bottom, b.bottom)};
-}
-
 bool Cheaper(const RECT& a, const RECT& b) {
   return Area(Union(a, b)) <= Area(a) + Area(b) + kRectCost;
 }

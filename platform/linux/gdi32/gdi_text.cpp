@@ -332,12 +332,6 @@ RECT GlyphBox(const PlacedGlyph& g) {
           LONG(PANGO_PIXELS_CEIL(g.y + ink.y + ink.height)) + kMargin};
 }
 
-RECT Union(const RECT& a, const RECT& b) {
-  if (a.left >= a.right) return b;
-  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-          std::max(a.bottom, b.bottom)};
-}
-
 // Makes to's mask from from's; false when the layouts are not alike enough
 // (then nothing is made).
 bool PatchInk(const CachedLayout& from, CachedLayout& to) {
@@ -629,7 +623,8 @@ namespace {
 
 // A text's glyph mask where it lands: alpha at (x, y), 0 outside.
 struct PlacedInk {
-  cairo_surface_t* mask = nullptr;  // a reference of our own
+  cairo_surface_t* mask = nullptr;       // a reference of our own
+  const CachedLayout* layout = nullptr;  // good until the next layout is made
   int64_t x0 = 0, y0 = 0;
   int width = 0, height = 0, stride = 0;
   const unsigned char* data = nullptr;
@@ -653,6 +648,7 @@ PlacedInk Place(const Entry& e, const WCHAR* text, const CachedLayout* neighbour
   const POINT at = Place(e.rect, e.format, shaped.width, shaped.height);
   PlacedInk p;
   p.mask = cairo_surface_reference(shaped.ink);
+  p.layout = &shaped;
   p.x0 = int64_t{at.x} + shaped.inkX;
   p.y0 = int64_t{at.y} + shaped.inkY;
   p.width = cairo_image_surface_get_width(p.mask);
@@ -672,8 +668,7 @@ bool TextInkDiff(const Entry& a, const WCHAR* textA, const Entry& b, const WCHAR
     return false;
   }
   const PlacedInk inkA = Place(a, textA);
-  const CachedLayout& layoutA = Layout(*a.face, a.format, WrapWidth(a.rect), textA, a.textLength);
-  const PlacedInk inkB = Place(b, textB, &layoutA);
+  const PlacedInk inkB = Place(b, textB, inkA.layout);
   const RECT area{std::min(a.box.left, b.box.left), std::min(a.box.top, b.box.top),
                   std::max(a.box.right, b.box.right), std::max(a.box.bottom, b.box.bottom)};
   RECT found{area.right, area.bottom, area.left, area.top};
