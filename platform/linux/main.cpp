@@ -6,9 +6,12 @@
 #include "platform/win32.h"
 
 int main() {
+  w32::PrepareDesktopEnvironment();
   w32::StartTextWarmUp();
+  w32::StartZoneWarmUp();
   const int status =
       wWinMain(GetModuleHandleW(nullptr), nullptr, const_cast<PWSTR>(L""), SW_SHOWDEFAULT);
+  w32::EndZoneWarmUp();
   // The font thread must not be loading while the process tears down its
   // libraries: after a failed start it may still be.
   if (!w32::EndTextWarmUp()) std::_Exit(status);

@@ -166,3 +166,22 @@ sleep 0.5
 xdotool key alt+F4
 mq_expect_clean_exit "closed by the window manager"
 e2e_pass "a close from the window manager ends the clock with 0 and leaves nothing running"
+
+# --- No session bus -------------------------------------------------------
+# Where no session bus can be found, libdbus would start one for SDL's
+# input-method probe with dbus-launch, and leave its daemon running. A
+# dbus-launch of our own on the PATH notes whether it is asked.
+fake_bin="$E2E_TMP/fake-bin"
+mkdir -p "$fake_bin"
+cat >"$fake_bin/dbus-launch" <<EOS
+#!/bin/sh
+echo "\$@" >>"$E2E_TMP/dbus-launch.calls"
+exit 1
+EOS
+chmod +x "$fake_bin/dbus-launch"
+mq_launch -u DBUS_SESSION_BUS_ADDRESS -u XDG_RUNTIME_DIR PATH="$fake_bin:$PATH"
+sleep 0.5
+[[ ! -e "$E2E_TMP/dbus-launch.calls" ]] ||
+  e2e_fail "the clock ran dbus-launch $(cat "$E2E_TMP/dbus-launch.calls")"
+mq_close_by_signal
+e2e_pass "with no session bus the clock starts none"

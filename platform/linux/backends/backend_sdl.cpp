@@ -21,6 +21,8 @@
 // each present are written to stderr with a wall-clock timestamp, for the
 // start-up and frame-time measurements, and so is each repeated map request;
 // off by default.
+// Where no session bus can be found, DBUS_SESSION_BUS_ADDRESS is set to
+// "disabled:", so that SDL's input-method probe does not start one.
 // Only x11 and wayland are used unless SDL_VIDEODRIVER names another; with
 // neither, window creation fails after one line on stderr. A message box
 // that opens while none of our windows has the focus flashes instead of
@@ -40,6 +42,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <time.h>
@@ -185,6 +188,43 @@ bool WillUseX11() {
   return x11 && *x11;
 }
 
+// The bus libdbus finds without DBUS_SESSION_BUS_ADDRESS: the user's, at
+// $XDG_RUNTIME_DIR/bus.
+bool HasUserBus() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (!runtime || !*runtime) return false;
+  struct stat info {};
+  return stat((std::string(runtime) + "/bus").c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+}  // namespace
+
+// Adding a variable may move the environment's array, and a thread that
+// reads it meanwhile (fontconfig does, as it starts) could read freed
+// memory: the variables SDL is given are added once, before any thread.
+// Later changes only replace a value that is already there.
+void PrepareDesktopEnvironment() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  setenv("SDL_VIDEO_X11_WMCLASS", "MarbelquistClockWindow", 0);
+  // SDL opens an X input method, which parses the locale's whole compose
+  // table (half a megabyte for UTF-8 locales, most of SDL's start-up). The
+  // clock reads keys, never composed text. Only for X11: xkbcommon on
+  // Wayland reads the variable too, and complains about an empty table.
+  if (WillUseX11()) setenv("XCOMPOSEFILE", "/dev/null", 1);
+  // SDL probes for an input method over the session bus. Where there is no
+  // bus to find, libdbus then "autolaunches" one: it forks dbus-launch, which
+  // starts a bus daemon that outlives the clock, or fails when it is not
+  // installed, a few milliseconds of every start either way. The clock reads
+  // keys, never composed text, so it tells libdbus that there is no bus.
+  if (!std::getenv("DBUS_SESSION_BUS_ADDRESS") && !HasUserBus()) {
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+  }
+}
+
+namespace {
+
 const char* NoDisplayReason() {
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -244,12 +284,7 @@ bool Init() {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  setenv("SDL_VIDEO_X11_WMCLASS", "MarbelquistClockWindow", 0);
-  // SDL opens an X input method, which parses the locale's whole compose
-  // table (half a megabyte for UTF-8 locales, most of SDL's start-up). The
-  // clock reads keys, never composed text. Only for X11: xkbcommon on
-  // Wayland reads the variable too, and complains about an empty table.
-  if (WillUseX11()) setenv("XCOMPOSEFILE", "/dev/null", 1);
+  PrepareDesktopEnvironment();
   SDL_SetHint(SDL_HINT_VIDEODRIVER, DesktopDrivers());  // SDL_VIDEODRIVER still wins
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "%s: cannot open a display: %s\n", program_invocation_short_name,
@@ -391,18 +426,24 @@ bool MapX11(Window& w) {
   }
   Display* display = info.info.x11.display;
   const ::Window xwindow = info.info.x11.window;
+  if (IsMapped(display, xwindow)) return true;
   const Uint64 start = SDL_GetTicks64();
-  Uint64 asked = 0;
+  XMapRaised(display, xwindow);
+  XFlush(display);
+  Uint64 asked = start;
+  // Without a window manager the map is done by the next round trip, and a
+  // manager usually answers within a few milliseconds: look again soon, then
+  // less often.
   while (!IsMapped(display, xwindow)) {
     const Uint64 now = SDL_GetTicks64();
     if (now - start >= Uint64{kMapGiveUpMs}) return false;
-    if (asked == 0 || now - asked >= Uint64{kMapAskMs}) {
-      if (asked != 0 && Tracing()) Trace("map-again", WallMicros(), 0);
+    if (now - asked >= Uint64{kMapAskMs}) {
+      if (Tracing()) Trace("map-again", WallMicros(), 0);
       XMapRaised(display, xwindow);
       XFlush(display);
       asked = now;
     }
-    SDL_Delay(5);
+    SDL_Delay(now - start < 20 ? 1 : 5);
   }
   return true;
 }

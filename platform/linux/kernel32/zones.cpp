@@ -17,10 +17,12 @@
 #include <unicode/ures.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/linux/hooks.h"
@@ -200,5 +202,36 @@ BOOL SystemTimeToTzSpecificLocalTimeEx(const DYNAMIC_TIME_ZONE_INFORMATION* zone
 namespace w32 {
 
 void ResetZoneList() { gZones = ZoneState{}; }
+
+// Reading the tz database and the files of the mapped zones costs the window
+// a few milliseconds before it can be shown. A thread does it while SDL
+// starts; it touches only the date library and ICU, which guard their own
+// lazy loading, so the list the window builds is the same, only sooner.
+namespace {
+std::thread& ZoneWarmUpThread() {
+  static std::thread* thread = new std::thread;
+  return *thread;
+}
+}  // namespace
+
+void StartZoneWarmUp() {
+  std::thread& thread = ZoneWarmUpThread();
+  if (thread.joinable()) return;
+  thread = std::thread([] {
+    try {
+      const auto now = date::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+      for (const auto& key : MappedWindowsKeys()) {
+        if (const date::time_zone* zone = LocateIana(Utf16FromWide(key))) zone->get_info(now);
+      }
+    } catch (const std::exception&) {
+      // No tz database: the window's own look finds the same and says so.
+    }
+  });
+}
+
+void EndZoneWarmUp() {
+  std::thread& thread = ZoneWarmUpThread();
+  if (thread.joinable()) thread.join();
+}
 
 }  // namespace w32
