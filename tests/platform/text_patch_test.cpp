@@ -5,6 +5,7 @@
 
 #include <cairo.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,41 @@ TEST(TextPatch, AMaskMadeFromItsNeighbourIsTheWholeRasterisedMask) {
       const Image patched = AfterAChange(label, changes[c].first, changes[c].second);
       const Image fresh = Fresh(label, changes[c].second);
       EXPECT_EQ(patched.pixels, fresh.pixels) << "height " << label.height << ", change " << c;
+    }
+  }
+}
+
+// The box of the differing columns, found stretch by stretch where the masks
+// lie, against a look at every column of the span.
+TEST(TextPatch, RowDifferenceFindsTheFirstAndLastDifferingColumn) {
+  std::mt19937 random(11);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  for (int round = 0; round < 4000; ++round) {
+    std::vector<unsigned char> a(size_t(pick(0, 40))), b(size_t(pick(0, 40)));
+    for (auto& v : a) v = pick(0, 3) ? 0 : static_cast<unsigned char>(pick(0, 255));
+    // Often the same glyphs: b is a's bytes with a few changed, or shifted.
+    if (pick(0, 1)) {
+      b = a;
+      for (int k = pick(0, 2); k > 0 && !b.empty(); --k) b[size_t(pick(0, int(b.size()) - 1))] ^= 1;
+    } else {
+      for (auto& v : b) v = pick(0, 3) ? 0 : static_cast<unsigned char>(pick(0, 255));
+    }
+    const w32::gdi::InkRow ra{a.data(), pick(-20, 20), int64_t(a.size())};
+    const w32::gdi::InkRow rb{b.data(), pick(-20, 20), int64_t(b.size())};
+    const int64_t lo = pick(-30, 30), hi = lo + pick(0, 60);
+    auto at = [](const w32::gdi::InkRow& r, int64_t x) {
+      return x >= r.x0 && x < r.x0 + r.width ? r.data[x - r.x0] : 0;
+    };
+    int64_t first = hi, last = lo;
+    for (int64_t x = lo; x < hi; ++x) {
+      if (at(ra, x) != at(rb, x)) first = std::min(first, x), last = x + 1;
+    }
+    int64_t foundFirst = -99, foundLast = -99;
+    const bool differ = w32::gdi::RowDifference(ra, rb, lo, hi, &foundFirst, &foundLast);
+    ASSERT_EQ(differ, first < hi) << "round " << round;
+    if (differ) {
+      ASSERT_EQ(foundFirst, first) << "round " << round;
+      ASSERT_EQ(foundLast, last) << "round " << round;
     }
   }
 }

@@ -216,6 +216,16 @@ void DrawTextEntry(cairo_surface_t* s, RECT clip, const Entry& e, const WCHAR* t
 // coverage differs (empty when none does). False when they differ otherwise.
 bool TextInkDiff(const Entry& a, const WCHAR* textA, const Entry& b, const WCHAR* textB,
                  RECT* changed);
+// One row of a glyph mask placed on the picture: width bytes from column x0,
+// zero everywhere else.
+struct InkRow {
+  const unsigned char* data = nullptr;
+  int64_t x0 = 0, width = 0;
+};
+// The columns [*first, *last) of [lo, hi) that hold all the places where the
+// two rows differ; false when they are alike over the whole span.
+bool RowDifference(const InkRow& a, const InkRow& b, int64_t lo, int64_t hi, int64_t* first,
+                   int64_t* last);
 // A cairo context on s, clipped to clip, for what the rasterisers do not draw.
 cairo_t* ClippedCairo(cairo_surface_t* s, RECT clip);
 

@@ -168,14 +168,16 @@ void Evict(std::list<CachedLayout>::iterator it) {
   Cache().entries.erase(it);
 }
 
-std::string LayoutKey(const FontFace& face, UINT format, int wrapWidth, const WCHAR* text,
-                      size_t length) {
-  std::string key(reinterpret_cast<const char*>(&face.id), sizeof face.id);
+// Fills key with what decides a layout. The caller keeps one buffer, so a
+// label found in the cache, as nearly every label of a frame is, costs no
+// allocation.
+void LayoutKey(std::string& key, const FontFace& face, UINT format, int wrapWidth,
+               const WCHAR* text, size_t length) {
+  key.assign(reinterpret_cast<const char*>(&face.id), sizeof face.id);
   UINT flags = format & kShapeFlags;
   key.append(reinterpret_cast<const char*>(&flags), sizeof flags);
   key.append(reinterpret_cast<const char*>(&wrapWidth), sizeof wrapWidth);
   key.append(reinterpret_cast<const char*>(text), length * sizeof(WCHAR));
-  return key;
 }
 
 PangoLayout* Shape(const FontFace& font, UINT format, int wrapWidth, const WCHAR* text,
@@ -211,7 +213,8 @@ CachedLayout& Layout(const FontFace& font, UINT format, int wrapWidth, const WCH
                      size_t length) {
   LayoutCache& cache = Cache();
   if (!(format & DT_WORDBREAK) || (format & DT_SINGLELINE)) wrapWidth = 0;
-  std::string key = LayoutKey(font, format, wrapWidth, text, length);
+  thread_local std::string key;
+  LayoutKey(key, font, format, wrapWidth, text, length);
   auto found = cache.index.find(key);
   if (found != cache.index.end()) {
     cache.entries.splice(cache.entries.begin(), cache.entries, found->second);
@@ -251,7 +254,6 @@ POINT Place(const RECT& r, UINT format, int width, int height) {
 
 size_t InkBudget() { return kInkBudget * size_t(LargestScale()) * size_t(LargestScale()); }
 
-// Rasterises the glyphs once; each draw is then one mask composite.
 // Counts a new mask against the budget: the least recently used entries go,
 // never the one drawn now.
 void KeepInk(CachedLayout& shaped) {
@@ -621,6 +623,97 @@ void ForgetLayouts() {
 
 namespace {
 
+// The index of the first of n bytes where a and b differ, n when none does;
+// a null row reads as zeros.
+int64_t FirstMismatch(const unsigned char* a, const unsigned char* b, int64_t n) {
+  if (!a && !b) return n;
+  if (a && b && std::memcmp(a, b, size_t(n)) == 0) return n;  // most rows: one quick look
+  int64_t i = 0;
+  uint64_t x = 0, y = 0;
+  for (; i + 8 <= n; i += 8) {
+    if (a) std::memcpy(&x, a + i, 8);
+    if (b) std::memcpy(&y, b + i, 8);
+    if (x != y) break;
+  }
+  for (; i < n; ++i) {
+    if ((a ? a[i] : 0) != (b ? b[i] : 0)) return i;
+  }
+  return n;
+}
+
+// The count of bytes after the last place where a and b differ, n when none does.
+int64_t LastMismatchFromEnd(const unsigned char* a, const unsigned char* b, int64_t n) {
+  if (!a && !b) return n;
+  int64_t i = 0;  // bytes known alike at the end
+  uint64_t x = 0, y = 0;
+  for (; i + 8 <= n; i += 8) {
+    if (a) std::memcpy(&x, a + n - i - 8, 8);
+    if (b) std::memcpy(&y, b + n - i - 8, 8);
+    if (x != y) break;
+  }
+  for (; i < n; ++i) {
+    if ((a ? a[n - i - 1] : 0) != (b ? b[n - i - 1] : 0)) return i;
+  }
+  return n;
+}
+
+// Where the stretch of columns from x on ends within [x, hi): over a stretch
+// each row lies wholly inside or wholly outside its mask. StretchStart is the
+// same, going left from x down to lo.
+int64_t StretchEnd(const InkRow& a, const InkRow& b, int64_t x, int64_t hi) {
+  int64_t end = hi;
+  for (int64_t edge : {a.x0, a.x0 + a.width, b.x0, b.x0 + b.width}) {
+    if (edge > x && edge < end) end = edge;
+  }
+  return end;
+}
+
+int64_t StretchStart(const InkRow& a, const InkRow& b, int64_t lo, int64_t x) {
+  int64_t start = lo;
+  for (int64_t edge : {a.x0, a.x0 + a.width, b.x0, b.x0 + b.width}) {
+    if (edge < x && edge > start) start = edge;
+  }
+  return start;
+}
+
+const unsigned char* At(const InkRow& r, int64_t x) {
+  return r.width && x >= r.x0 && x < r.x0 + r.width ? r.data + (x - r.x0) : nullptr;
+}
+
+}  // namespace
+
+// The rows are compared where they lie, stretch by stretch, with no copy:
+// a running time's label is compared over its whole width every frame.
+bool RowDifference(const InkRow& a, const InkRow& b, int64_t lo, int64_t hi, int64_t* first,
+                   int64_t* last) {
+  int64_t left = hi;
+  for (int64_t x = lo; x < hi;) {
+    const int64_t end = StretchEnd(a, b, x, hi);
+    const int64_t at = FirstMismatch(At(a, x), At(b, x), end - x);
+    if (at < end - x) {
+      left = x + at;
+      break;
+    }
+    x = end;
+  }
+  if (left == hi) return false;
+  int64_t right = left + 1;
+  for (int64_t x = hi; x > left;) {
+    const int64_t start = std::max(StretchStart(a, b, left, x), left);
+    const int64_t after = LastMismatchFromEnd(At(a, start), At(b, start), x - start);
+    if (after < x - start) {
+      right = x - after;
+      break;
+    }
+    x = start;
+  }
+  *first = left;
+  *last = right;
+  return true;
+}
+
+namespace {
+
 // A text's glyph mask where it lands: alpha at (x, y), 0 outside.
 struct PlacedInk {
   cairo_surface_t* mask = nullptr;       // a reference of our own
@@ -628,14 +721,11 @@ struct PlacedInk {
   int64_t x0 = 0, y0 = 0;
   int width = 0, height = 0, stride = 0;
   const unsigned char* data = nullptr;
-  // The mask's row y from x on, span bytes, into out (left as it is outside the mask).
-  void CopyRow(int64_t y, int64_t x, unsigned char* out, size_t span) const {
+  // The mask's row at picture row y; empty where the mask has none.
+  InkRow Row(int64_t y) const {
     y -= y0;
-    if (y < 0 || y >= height) return;
-    const int64_t from = std::max<int64_t>(x, x0),
-                  to = std::min<int64_t>(x + int64_t(span), x0 + width);
-    if (from < to)
-      std::memcpy(out + (from - x), data + y * stride + (from - x0), size_t(to - from));
+    if (y < 0 || y >= height) return {};
+    return {data + y * stride, x0, width};
   }
 };
 
@@ -671,53 +761,13 @@ bool TextInkDiff(const Entry& a, const WCHAR* textA, const Entry& b, const WCHAR
   const PlacedInk inkB = Place(b, textB, inkA.layout);
   const RECT area{std::min(a.box.left, b.box.left), std::min(a.box.top, b.box.top),
                   std::max(a.box.right, b.box.right), std::max(a.box.bottom, b.box.bottom)};
-  RECT found{area.right, area.bottom, area.left, area.top};
-  std::vector<unsigned char> rowA, rowB;
-  const bool aligned = inkA.x0 == inkB.x0 && inkA.width == inkB.width;
+  RECT found{0, 0, 0, 0};
   for (LONG y = area.top; y < area.bottom; ++y) {
-    const int64_t ya = y - inkA.y0, yb = y - inkB.y0;
-    const bool inA = ya >= 0 && ya < inkA.height, inB = yb >= 0 && yb < inkB.height;
-    if (!inA && !inB) continue;
-    // The same placement: a row that compares equal as a whole is skipped at once.
-    if (aligned && inA && inB &&
-        std::memcmp(inkA.data + ya * inkA.stride, inkB.data + yb * inkB.stride,
-                    size_t(inkA.width)) == 0) {
-      continue;
-    }
-    LONG left = area.right, right = area.left;
-    if (aligned && inA && inB) {
-      // Both rows in one piece: the first and last differing bytes, eight at a time.
-      const unsigned char* ra = inkA.data + ya * inkA.stride;
-      const unsigned char* rb = inkB.data + yb * inkB.stride;
-      int lo = 0, hi = inkA.width;
-      while (lo + 8 <= hi && std::memcmp(ra + lo, rb + lo, 8) == 0) lo += 8;
-      while (lo < hi && ra[lo] == rb[lo]) ++lo;
-      while (hi - 8 >= lo && std::memcmp(ra + hi - 8, rb + hi - 8, 8) == 0) hi -= 8;
-      while (hi > lo && ra[hi - 1] == rb[hi - 1]) --hi;
-      left = LONG(std::max<int64_t>(inkA.x0 + lo, area.left));
-      right = LONG(std::min<int64_t>(inkA.x0 + hi, area.right));
-      if (left < right) {
-        found = {std::min(found.left, left), std::min(found.top, y), std::max(found.right, right),
-                 std::max(found.bottom, y + 1)};
-      }
-      continue;
-    }
-    // Placed differently: both rows laid out over the area, then compared alike.
-    const size_t span = size_t(area.right - area.left);
-    rowA.assign(span, 0);
-    rowB.assign(span, 0);
-    inkA.CopyRow(y, area.left, rowA.data(), span);
-    inkB.CopyRow(y, area.left, rowB.data(), span);
-    int lo = 0, hi = int(span);
-    while (lo + 8 <= hi && std::memcmp(rowA.data() + lo, rowB.data() + lo, 8) == 0) lo += 8;
-    while (lo < hi && rowA[lo] == rowB[lo]) ++lo;
-    while (hi - 8 >= lo && std::memcmp(rowA.data() + hi - 8, rowB.data() + hi - 8, 8) == 0) hi -= 8;
-    while (hi > lo && rowA[hi - 1] == rowB[hi - 1]) --hi;
-    left = area.left + lo;
-    right = area.left + hi;
-    if (left >= right) continue;
-    found = {std::min(found.left, left), std::min(found.top, y), std::max(found.right, right),
-             std::max(found.bottom, y + 1)};
+    const InkRow rowA = inkA.Row(y), rowB = inkB.Row(y);
+    if (!rowA.width && !rowB.width) continue;
+    int64_t left = 0, right = 0;
+    if (!RowDifference(rowA, rowB, area.left, area.right, &left, &right)) continue;
+    found = Union(found, {LONG(left), y, LONG(right), y + 1});
   }
   cairo_surface_destroy(inkA.mask);
   cairo_surface_destroy(inkB.mask);
