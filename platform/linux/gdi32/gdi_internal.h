@@ -240,6 +240,10 @@ inline bool CallsReported() { return TestHooks().drawn != nullptr; }
 FaceRef MakeFace(int height, int weight, bool italic, bool underline, bool strikeOut,
                  const WCHAR* faceName);
 void ForgetLayouts();
+// The family a face's description names for a comma-separated list: the one
+// fontconfig finds, where it would try the same fonts for it as for the list
+// (then Pango looks the fonts up once instead of twice), else the list.
+std::string DescribedFamily(const std::string& families, int weight, bool italic);
 // The face at scale times its em size, shared like every other face.
 FaceRef ScaledFace(const FaceRef& face, int scale);
 // Where a text entry's pixels may fall, from its own layout.

@@ -13,6 +13,7 @@
 // Limits: font sizes are capped at 2048 pixels; no SetBkColor, so an opaque
 // background is always white; escapement, orientation, character set and
 // quality are ignored (text is always greyscale-antialiased and horizontal).
+#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -42,6 +43,8 @@ constexpr size_t kLayoutCacheSize = 512;
 // a running time makes a new large mask every frame.
 constexpr size_t kInkBudget = size_t{1} << 19;
 constexpr int kMaxEm = 2048;
+// What a font without a face name asks for; Open Sans stands in for Segoe UI.
+constexpr const char* kDefaultFamilies = "Segoe UI,Open Sans";
 constexpr UINT kShapeFlags = DT_SINGLELINE | DT_NOPREFIX | DT_WORDBREAK;
 
 void SetFontOptions(PangoContext* c) {
@@ -70,15 +73,20 @@ WarmUp& Warm() {
 }
 
 PangoFontMap* WarmFontMap() {
+  // Pango sets fontconfig up on a thread of its own; done here first, it is
+  // done once, before anything else asks fontconfig.
+  FcInit();
   PangoFontMap* map = pango_cairo_font_map_new();
   PangoContext* c = pango_font_map_create_context(map);
   SetFontOptions(c);
   cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_A8, 64, 32);
   cairo_t* cr = cairo_create(scratch);
-  for (const char* weight : {"", " Semi-Bold", " Bold"}) {
+  for (int weight : {FW_NORMAL, FW_SEMIBOLD, FW_BOLD}) {
     PangoLayout* layout = pango_layout_new(c);
-    PangoFontDescription* d = pango_font_description_from_string(
-        (std::string("Segoe UI,Open Sans") + weight + " 13px").c_str());
+    PangoFontDescription* d = pango_font_description_new();
+    pango_font_description_set_family(d, DescribedFamily(kDefaultFamilies, weight, false).c_str());
+    pango_font_description_set_weight(d, PangoWeight(weight));
+    pango_font_description_set_absolute_size(d, 13 * PANGO_SCALE);
     pango_layout_set_font_description(layout, d);
     pango_layout_set_text(layout, "MARBELQUIST 0123456789:", -1);
     pango_cairo_show_layout(cr, layout);
@@ -545,7 +553,67 @@ int EmSize(PangoFontDescription* description, int height) {
   return line > 0 ? std::max(1, int(int64_t{size} * size * PANGO_SCALE / line)) : size;
 }
 
+// Every font fontconfig would try for a request, in its order: the first
+// that has a character draws it. Empty when fontconfig finds nothing.
+std::vector<std::string> FontOrder(const std::string& families, int weight, bool italic) {
+  std::vector<std::string> order;
+  FcPattern* pattern = FcPatternCreate();
+  if (!pattern) return order;
+  size_t from = 0;
+  while (from <= families.size()) {
+    size_t comma = std::min(families.find(',', from), families.size());
+    const std::string family = families.substr(from, comma - from);
+    if (!family.empty()) FcPatternAddString(pattern, FC_FAMILY, (const FcChar8*)family.c_str());
+    from = comma + 1;
+  }
+  FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
+  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  if (FcFontSet* set = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result)) {
+    for (int i = 0; i < set->nfont; ++i) {
+      FcChar8* file = nullptr;
+      int index = 0;
+      FcPatternGetString(set->fonts[i], FC_FILE, 0, &file);
+      FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
+      order.push_back(std::string(file ? (const char*)file : "") + ":" + std::to_string(index));
+    }
+    if (set->nfont > 0) {
+      FcChar8* family = nullptr;
+      if (FcPatternGetString(set->fonts[0], FC_FAMILY, 0, &family) == FcResultMatch && family) {
+        order.insert(order.begin(), (const char*)family);
+      }
+    }
+    FcFontSetDestroy(set);
+  }
+  FcPatternDestroy(pattern);
+  return order;
+}
+
 }  // namespace
+
+// Pango lays a run out with the fonts its description asks for, then asks
+// for that font's metrics under the font's own family name, and each new
+// request costs a font-set look-up (two threads) at every size. With a list
+// whose first families are missing that is two look-ups per size; naming
+// only the family that is found makes it one, where fontconfig would try the
+// very same fonts in the same order for it as for the list.
+std::string DescribedFamily(const std::string& families, int weight, bool italic) {
+  using Key = std::tuple<std::string, int, bool>;
+  static auto* found = new std::map<Key, std::string>;
+  static std::mutex* guard = new std::mutex;  // the warm-up asks too
+  std::lock_guard<std::mutex> lock(*guard);
+  const Key key{families, weight, italic};
+  if (auto it = found->find(key); it != found->end()) return it->second;
+  std::string described = families;
+  std::vector<std::string> order = FontOrder(families, weight, italic);
+  if (order.size() > 1 && order[0] != families) {
+    std::vector<std::string> alone = FontOrder(order[0], weight, italic);
+    if (alone == order) described = order[0];
+  }
+  return (*found)[key] = described;
+}
 
 FontFace::~FontFace() {
   LayoutCache& cache = Cache();
@@ -590,11 +658,14 @@ FaceRef Intern(const std::string& family, int em, int weight, bool italic, bool 
 FaceRef MakeFace(int height, int weight, bool italic, bool underline, bool strikeOut,
                  const WCHAR* faceName) {
   std::string family = faceName && *faceName ? Utf8(faceName, wcsnlen(faceName, 32)) : "";
-  family += family.empty() ? "Segoe UI,Open Sans" : ",Open Sans";
+  family += family.empty() ? kDefaultFamilies : ",Open Sans";
   weight = weight == 0 ? FW_NORMAL : weight;
+  const int pangoWeight = std::clamp(weight, 100, 1000);
+  Context();  // the fonts' warm-up is over, fontconfig is set up
   PangoFontDescription* description = pango_font_description_new();
-  pango_font_description_set_family(description, family.c_str());
-  pango_font_description_set_weight(description, PangoWeight(std::clamp(weight, 100, 1000)));
+  pango_font_description_set_family(description,
+                                    DescribedFamily(family, pangoWeight, italic).c_str());
+  pango_font_description_set_weight(description, PangoWeight(pangoWeight));
   pango_font_description_set_style(description, italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
   const int em = EmSize(description, height);
   return Intern(family, em, weight, italic, underline, strikeOut, description);
