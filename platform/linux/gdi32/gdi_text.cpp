@@ -553,15 +553,20 @@ int EmSize(PangoFontDescription* description, int height) {
   return line > 0 ? std::max(1, int(int64_t{size} * size * PANGO_SCALE / line)) : size;
 }
 
-// Every font fontconfig would try for a request, in its order: the first
-// that has a character draws it. Empty when fontconfig finds nothing.
-std::vector<std::string> FontOrder(const std::string& families, int weight, bool italic) {
-  std::vector<std::string> order;
+// Every font fontconfig would try for a request, in its order (the first
+// that has a character draws it), and the family of the first.
+struct FontOrder {
+  std::string family;
+  std::vector<std::string> fonts;  // file:index
+  bool operator==(const FontOrder&) const = default;
+};
+
+FontOrder OrderFor(const std::string& families, int weight, bool italic) {
+  FontOrder order;
   FcPattern* pattern = FcPatternCreate();
   if (!pattern) return order;
-  size_t from = 0;
-  while (from <= families.size()) {
-    size_t comma = std::min(families.find(',', from), families.size());
+  for (size_t from = 0; from <= families.size();) {
+    const size_t comma = std::min(families.find(',', from), families.size());
     const std::string family = families.substr(from, comma - from);
     if (!family.empty()) FcPatternAddString(pattern, FC_FAMILY, (const FcChar8*)family.c_str());
     from = comma + 1;
@@ -577,13 +582,13 @@ std::vector<std::string> FontOrder(const std::string& families, int weight, bool
       int index = 0;
       FcPatternGetString(set->fonts[i], FC_FILE, 0, &file);
       FcPatternGetInteger(set->fonts[i], FC_INDEX, 0, &index);
-      order.push_back(std::string(file ? (const char*)file : "") + ":" + std::to_string(index));
+      order.fonts.push_back(std::string(file ? (const char*)file : "") + ":" +
+                            std::to_string(index));
     }
-    if (set->nfont > 0) {
-      FcChar8* family = nullptr;
-      if (FcPatternGetString(set->fonts[0], FC_FAMILY, 0, &family) == FcResultMatch && family) {
-        order.insert(order.begin(), (const char*)family);
-      }
+    FcChar8* family = nullptr;
+    if (set->nfont > 0 &&
+        FcPatternGetString(set->fonts[0], FC_FAMILY, 0, &family) == FcResultMatch && family) {
+      order.family = (const char*)family;
     }
     FcFontSetDestroy(set);
   }
@@ -606,13 +611,10 @@ std::string DescribedFamily(const std::string& families, int weight, bool italic
   std::lock_guard<std::mutex> lock(*guard);
   const Key key{families, weight, italic};
   if (auto it = found->find(key); it != found->end()) return it->second;
-  std::string described = families;
-  std::vector<std::string> order = FontOrder(families, weight, italic);
-  if (order.size() > 1 && order[0] != families) {
-    std::vector<std::string> alone = FontOrder(order[0], weight, italic);
-    if (alone == order) described = order[0];
-  }
-  return (*found)[key] = described;
+  const FontOrder order = OrderFor(families, weight, italic);
+  const bool same = !order.family.empty() && order.family != families &&
+                    OrderFor(order.family, weight, italic) == order;
+  return (*found)[key] = same ? order.family : families;
 }
 
 FontFace::~FontFace() {
