@@ -17,11 +17,11 @@ Hooks& TestHooks() {
 
 const Backend& CurrentBackend() {
   const Backend* replaced = TestHooks().backend;
-  return replaced ? *replaced : SdlBackend();
+  return replaced ? *replaced : DesktopBackend();
 }
 
 bool BackendIsHeadless() { return TestHooks().backend != nullptr; }
 
-int WindowScale() { return BackendIsHeadless() ? TestHooks().backendScale : SdlScale(); }
+int WindowScale() { return CurrentBackend().scale(); }
 
 }  // namespace w32

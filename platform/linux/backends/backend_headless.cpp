@@ -67,10 +67,11 @@ cairo_surface_t* BeginPaint(Window& w) { return w.frame; }
 void EndPaint(Window& w) { ClearDamage(w.picture.get()); }
 bool Pump(int) { return false; }
 cairo_surface_t* FrameOf(Window& w) { return w.frame; }
+int Scale() { return TestHooks().backendScale; }
 
 const Backend kHeadless{Init,    CreateFrame, DestroyFrame, NothingShown, Nothing,
                         Nothing, Nothing,     Regrow,       BeginPaint,   EndPaint,
-                        Pump,    FrameOf,     {3840, 2160}};
+                        Pump,    FrameOf,     {3840, 2160}, Scale};
 
 }  // namespace
 

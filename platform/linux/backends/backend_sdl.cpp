@@ -724,8 +724,8 @@ int SdlScale() { return St().scale; }
 
 const Backend& SdlBackend() {
   static Backend backend{
-      Init,          CreateNative, DestroyNative, Show, SetTitle, SetTopmost,  SetMinimizedNative,
-      ApplyGeometry, BeginPaint,   EndPaint,      Pump, FrameOf,  {1920, 1080}};
+      Init,          CreateNative, DestroyNative, Show, SetTitle, SetTopmost,   SetMinimizedNative,
+      ApplyGeometry, BeginPaint,   EndPaint,      Pump, FrameOf,  {1920, 1080}, SdlScale};
   if (St().ready) backend.screen = St().screen;
   return backend;
 }

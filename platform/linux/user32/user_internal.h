@@ -70,6 +70,11 @@ struct Window {
   int activations = 0;
   int moves = 0;
   int resizes = 0;
+  // Bumped by the backend whenever the surface a paint draws on may be a new
+  // one (created, resized, reallocated): the retained picture is then
+  // forgotten, never recognised by the surface's address.
+  uint64_t surfaceGeneration = 0;
+  uint64_t pictureGeneration = 0;  // the generation the retained picture was drawn on
   // Backend data
   cairo_surface_t* frame = nullptr;  // headless: the window's pixels
   void* native = nullptr;            // SDL: the SDL_Window
@@ -104,10 +109,13 @@ struct Backend {
   bool (*pump)(int timeoutMs);
   cairo_surface_t* (*frameOf)(Window& w);  // what the window shows now
   POINT screen;                            // size of the (virtual) screen
+  int (*scale)();                          // device pixels per logical pixel
 };
 const Backend& HeadlessBackend();  // in the seams library only
 const Backend& SdlBackend();
-const Backend& CurrentBackend();  // the test hook's backend, else SDL
+// X11 or Wayland, chosen by its init (backends/desktop.cpp).
+const Backend& DesktopBackend();
+const Backend& CurrentBackend();  // the test hook's backend, else the desktop's
 bool BackendIsHeadless();         // a test hook replaced the display
 // Device pixels per logical pixel of every window (1 to 4): the app sees
 // logical pixels only; surfaces, native sizes and input are scaled here.

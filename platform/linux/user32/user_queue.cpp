@@ -400,6 +400,10 @@ HDC BeginPaint(HWND window, LPPAINTSTRUCT paint) {
   w->erase = false;
   if (!w->picture) w->picture = NewRetainedPicture();
   w->paintSurface = CurrentBackend().beginPaint(*w);
+  if (w->surfaceGeneration != w->pictureGeneration) {
+    ForgetPicture(w->picture.get());
+    w->pictureGeneration = w->surfaceGeneration;
+  }
   w->paintDc =
       w->paintSurface ? CreateSurfaceDc(w->paintSurface, w->picture.get(), WindowScale()) : nullptr;
   if (!w->paintDc) {
