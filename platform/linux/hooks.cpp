@@ -6,6 +6,8 @@
 // Limits: none.
 #include "platform/linux/hooks.h"
 
+#include <cmath>
+
 #include "platform/linux/user32/user_internal.h"
 
 namespace w32 {
@@ -22,6 +24,7 @@ const Backend& CurrentBackend() {
 
 bool BackendIsHeadless() { return TestHooks().backend != nullptr; }
 
-int WindowScale() { return CurrentBackend().scale(); }
+// The replay draws at whole scales only, so a fraction is rounded.
+int WindowScale() { return int(std::lround(CurrentBackend().scale())); }
 
 }  // namespace w32

@@ -67,7 +67,7 @@ cairo_surface_t* BeginPaint(Window& w) { return w.frame; }
 void EndPaint(Window& w) { ClearDamage(w.picture.get()); }
 bool Pump(int) { return false; }
 cairo_surface_t* FrameOf(Window& w) { return w.frame; }
-int Scale() { return TestHooks().backendScale; }
+double Scale() { return TestHooks().backendScale; }
 
 const Backend kHeadless{Init,    CreateFrame, DestroyFrame, NothingShown, Nothing,
                         Nothing, Nothing,     Regrow,       BeginPaint,   EndPaint,

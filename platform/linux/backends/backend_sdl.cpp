@@ -720,12 +720,16 @@ bool Pump(int timeoutMs) {
 
 }  // namespace
 
+namespace {
+double Scale() { return St().scale; }
+}  // namespace
+
 int SdlScale() { return St().scale; }
 
 const Backend& SdlBackend() {
   static Backend backend{
       Init,          CreateNative, DestroyNative, Show, SetTitle, SetTopmost,   SetMinimizedNative,
-      ApplyGeometry, BeginPaint,   EndPaint,      Pump, FrameOf,  {1920, 1080}, SdlScale};
+      ApplyGeometry, BeginPaint,   EndPaint,      Pump, FrameOf,  {1920, 1080}, Scale};
   if (St().ready) backend.screen = St().screen;
   return backend;
 }

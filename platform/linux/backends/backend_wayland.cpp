@@ -12,7 +12,7 @@ void Nothing(Window&) {}
 void NothingShown(Window&, bool) {}
 cairo_surface_t* NoSurface(Window&) { return nullptr; }
 bool Pump(int) { return false; }
-int Scale() { return 1; }
+double Scale() { return 1; }
 const Backend kWayland{Init,    Create,    Nothing, NothingShown, Nothing,   Nothing,      Nothing,
                        Nothing, NoSurface, Nothing, Pump,         NoSurface, {1920, 1080}, Scale};
 }  // namespace

@@ -182,7 +182,7 @@ bool Choose() {
 }
 
 bool NoPump(int) { return false; }
-int OneScale() { return 1; }
+double OneScale() { return 1; }
 
 Backend& Chosen() {
   static Backend chosen = [] {

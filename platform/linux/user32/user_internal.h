@@ -109,7 +109,7 @@ struct Backend {
   bool (*pump)(int timeoutMs);
   cairo_surface_t* (*frameOf)(Window& w);  // what the window shows now
   POINT screen;                            // size of the (virtual) screen
-  int (*scale)();                          // device pixels per logical pixel
+  double (*scale)();                       // device pixels per logical pixel, 1 to 4
 };
 const Backend& HeadlessBackend();  // in the seams library only
 const Backend& SdlBackend();
