@@ -35,15 +35,26 @@ Stroke MakeStroke(double x0, double y0, double x1, double y1, double half, bool 
 namespace {
 
 // ---- Spans on one sub-row -----------------------------------------------------------
+// Where a shape's corners start and end, as each sub-row's span needs it.
+struct Corners {
+  double top, bottom;  // heights of the corner ellipses' centres
+  double ry;           // their vertical radius, 1 without corners (dy is 0 then)
+};
+Corners CornersOf(const Shape& s) { return {s.y0 + s.ry, s.y1 - s.ry, s.ry > 0 ? s.ry : 1}; }
+
+// The shape's horizontal extent at a height y inside its box.
+void SpanInside(const Shape& s, Corners c, double y, double* a, double* b) {
+  const double dy = std::max(std::max(c.top - y, y - c.bottom), 0.0);  // into a corner
+  const double t = dy / c.ry;
+  const double dx = s.rx * std::sqrt(std::max(0.0, 1 - t * t));
+  *a = s.x0 + s.rx - dx;
+  *b = s.x1 - s.rx + dx;
+}
+
 // The shape's horizontal extent at height y (a >= b when it has none).
 void Span(const Shape& s, double y, double* a, double* b) {
   *a = 1, *b = 0;
-  if (y < s.y0 || y >= s.y1 || s.x1 <= s.x0) return;
-  double dy = std::max({s.y0 + s.ry - y, y - (s.y1 - s.ry), 0.0});  // into a corner
-  double t = s.ry > 0 ? dy / s.ry : 0;
-  double dx = s.rx * std::sqrt(std::max(0.0, 1 - t * t));
-  *a = s.x0 + s.rx - dx;
-  *b = s.x1 - s.rx + dx;
+  if (y >= s.y0 && y < s.y1 && s.x1 > s.x0) SpanInside(s, CornersOf(s), y, a, b);
 }
 
 void StrokeSpan(const Stroke& s, double y, double* a, double* b) {
@@ -97,7 +108,14 @@ RowCover Cover(const Shape& s, int row) {
     c.anyHi = int(std::ceil(s.x1)), c.fullHi = int(std::floor(s.x1));
     return c;
   }
-  for (int i = 0; i < kSubRows; ++i) Span(s, SubRow(row, i), &c.a[i], &c.b[i]);
+  if (row >= s.y0 && row + 1 <= s.y1 && s.x1 > s.x0) {
+    // Every sub-row is inside the box: a loop without tests, which the
+    // compiler works two sub-rows at a time.
+    const Corners corners = CornersOf(s);
+    for (int i = 0; i < kSubRows; ++i) SpanInside(s, corners, SubRow(row, i), &c.a[i], &c.b[i]);
+  } else {
+    for (int i = 0; i < kSubRows; ++i) Span(s, SubRow(row, i), &c.a[i], &c.b[i]);
+  }
   Summarise(c);
   return c;
 }
@@ -118,6 +136,10 @@ RowCover NoCover() {
 }
 
 double Coverage(const RowCover& c, int x) {
+  // Outside the pixels touched every term is 0, and inside the ones covered
+  // every term is 1: the sum is known without adding.
+  if (x < c.anyLo || x >= c.anyHi) return 0;
+  if (x >= c.fullLo && x < c.fullHi) return 1;
   double sum = 0;
   for (int i = 0; i < kSubRows; ++i) {
     sum += std::clamp(std::min(x + 1.0, c.b[i]) - std::max(double(x), c.a[i]), 0.0, 1.0);
