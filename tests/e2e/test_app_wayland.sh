@@ -35,6 +35,26 @@ ALARM_M_UP=(819 287)
 ALARM_ADD=(1062 296)
 ALARM_LIST=(700 600)
 
+# ---- No compositor to reach: one line, exit 1, and no word from libwayland ---------------
+mkdir -m 700 "$E2E_TMP/empty"
+# name|environment|the line's end
+cases=(
+  "nothing set|-u XDG_RUNTIME_DIR -u WAYLAND_DISPLAY|no Wayland display"
+  "no runtime dir|-u XDG_RUNTIME_DIR WAYLAND_DISPLAY=wayland-9|cannot connect to Wayland display 'wayland-9'"
+  "no socket|XDG_RUNTIME_DIR=$E2E_TMP/empty WAYLAND_DISPLAY=nothere|cannot connect to Wayland display 'nothere'"
+)
+for c in "${cases[@]}"; do
+  IFS='|' read -r name environment line <<<"$c"
+  code=0
+  # shellcheck disable=SC2086 # the environment is a list of words
+  env -u DISPLAY -u WAYLAND_SOCKET $environment MARBELQUIST_BACKEND=wayland timeout 10 "$MQ_APP" \
+    >/dev/null 2>"$E2E_TMP/fail.err" || code=$?
+  [[ "$code" == 1 ]] || e2e_fail "$name: exit code $code; stderr: $(cat "$E2E_TMP/fail.err")"
+  [[ "$(cat "$E2E_TMP/fail.err")" == "marbelquist-clock: $line" ]] ||
+    e2e_fail "$name: stderr says: $(cat "$E2E_TMP/fail.err")"
+done
+e2e_pass "with no compositor to reach the clock prints one line and exits 1"
+
 # ---- Two X servers: the reference clock's, and the one weston shows on -----------------
 e2e_start_x 3000x2000
 REF_DISPLAY="$DISPLAY"
@@ -54,7 +74,8 @@ start_weston() {
   S="$1"
   RUNS=$((RUNS + 1))
   SOCKET="mq-wayland-$RUNS"
-  wl weston --backend=x11-backend.so --width=1400 --height=950 --scale="$S" --use-pixman \
+  # Not through wl(): the pid must be weston's own, for the cleanup.
+  DISPLAY="$WL_DISPLAY" weston --backend=x11-backend.so --width=1400 --height=950 --scale="$S" --use-pixman \
     --socket="$SOCKET" --idle-time=0 >"$E2E_TMP/weston-$RUNS.log" 2>&1 &
   WESTON=$!
   E2E_PIDS+=("$WESTON")
@@ -91,8 +112,11 @@ wl_launch() {
 
 presents() { grep -c '^marbelquist-trace present' "$WL_ERR" || true; }
 
-# wl_screen FILE: what weston shows.
-wl_screen() { wl import -window root -crop "$((1400 * S))x$((950 * S))+0+0" +repage "$1"; }
+# wl_screen FILE: what weston shows (an X dump is quicker to take than import's).
+wl_screen() {
+  wl xwd -root -silent >"$E2E_TMP/wl-screen.xwd"
+  convert "$E2E_TMP/wl-screen.xwd" -crop "$((1400 * S))x$((950 * S))+0+0" +repage "$1"
+}
 
 # wl_find FILE: the client area's top-left on weston's screen in device
 # pixels (the corner of the accent strip) into $E2E_TMP/wl-origin, since
@@ -112,7 +136,7 @@ wl_origin() { read -r WX WY <"$E2E_TMP/wl-origin"; }
 # wl_shot NAME: the clock's client area, found on the screen, with weston's
 # pointer moved off it to the screen's corner; prints its file.
 wl_shot() {
-  local screen="$E2E_TMP/wl-screen.png" file seq end=$((SECONDS + 30))
+  local screen="$E2E_TMP/wl-screen.ppm" file seq end=$((SECONDS + 30))
   wl xdotool mousemove $((1400 * S - 1)) $((950 * S - 1))
   seq=$(($(<"$MQ_SHOTS/.seq") + 1))
   echo "$seq" >"$MQ_SHOTS/.seq"
