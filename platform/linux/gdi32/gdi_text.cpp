@@ -163,17 +163,25 @@ size_t InkBytes(cairo_surface_t* ink) {
 }
 
 // Never destroyed: faces held by static records are released after exit begins.
-LayoutCache& Cache() {
+LayoutCache& KeptCache() {
   static LayoutCache* cache = new LayoutCache;
   return *cache;
 }
 
-void Evict(std::list<CachedLayout>::iterator it) {
+// What drawing uses while the test hook asks for cold caches.
+LayoutCache& ColdCache() {
+  static LayoutCache* cache = new LayoutCache;
+  return *cache;
+}
+
+LayoutCache& Cache() { return TestHooks().coldCaches ? ColdCache() : KeptCache(); }
+
+void Evict(LayoutCache& cache, std::list<CachedLayout>::iterator it) {
   g_object_unref(it->layout);
-  if (it->ink) Cache().inkBytes -= InkBytes(it->ink);
+  if (it->ink) cache.inkBytes -= InkBytes(it->ink);
   if (it->ink) cairo_surface_destroy(it->ink);
-  Cache().index.erase(it->key);
-  Cache().entries.erase(it);
+  cache.index.erase(it->key);
+  cache.entries.erase(it);
 }
 
 // Fills key with what decides a layout. The caller keeps one buffer, so a
@@ -228,7 +236,7 @@ CachedLayout& Layout(const FontFace& font, UINT format, int wrapWidth, const WCH
     cache.entries.splice(cache.entries.begin(), cache.entries, found->second);
     return cache.entries.front();
   }
-  if (cache.entries.size() >= kLayoutCacheSize) Evict(std::prev(cache.entries.end()));
+  if (cache.entries.size() >= kLayoutCacheSize) Evict(cache, std::prev(cache.entries.end()));
   CachedLayout entry{key, Shape(font, format, wrapWidth, text, length)};
   PangoRectangle logical, ink;
   pango_layout_get_extents(entry.layout, nullptr, &logical);
@@ -268,7 +276,7 @@ void KeepInk(CachedLayout& shaped) {
   LayoutCache& cache = Cache();
   cache.inkBytes += InkBytes(shaped.ink);
   while (cache.inkBytes > InkBudget() && &cache.entries.back() != &shaped) {
-    Evict(std::prev(cache.entries.end()));
+    Evict(cache, std::prev(cache.entries.end()));
   }
 }
 
@@ -285,11 +293,15 @@ void RenderInk(CachedLayout& shaped) {
 
 // ---- Masks from a neighbour ------------------------------------------------------------
 // A clock's label changes a glyph or two a second ("20:11:56", "20:11:57"),
-// and rasterising all of it again is most of a paint. When two one-line
-// layouts place the same glyphs at the same places except a few, every
-// pixel away from those few is made by the same glyphs in the same order,
-// so the new mask is the old one there; only the box round the differing
-// glyphs is rasterised, clipped to it.
+// and rasterising all of it again is most of a paint. The renderer
+// composites each run of a line (a stretch of one font and one script) in
+// one call, where the coverage of glyphs that overlap adds up, and run after
+// run over what is there. So when two one-line layouts have the same runs
+// and place the same glyphs at the same places except a few, every pixel
+// away from those few is made by the same glyphs, in the same calls, in the
+// same order: the new mask is the old one there. Only the box round the
+// differing glyphs is drawn anew, by the very call that rasterises a whole
+// label, onto a mask of the box's size.
 struct PlacedGlyph {
   PangoFont* font;
   PangoGlyph glyph;
@@ -297,10 +309,12 @@ struct PlacedGlyph {
   bool operator==(const PlacedGlyph&) const = default;
 };
 
-// The glyphs as the renderer places them; false for what this does not cover
-// (several lines, drawn decorations).
-bool PlacedGlyphs(PangoLayout* layout, std::vector<PlacedGlyph>& out) {
+// The glyphs as the renderer places them and how many each run holds, in
+// the renderer's order; false for what this does not cover (several lines,
+// drawn decorations).
+bool PlacedGlyphs(PangoLayout* layout, std::vector<PlacedGlyph>& out, std::vector<int>& runs) {
   out.clear();
+  runs.clear();
   if (pango_layout_get_line_count(layout) != 1) return false;
   if (PangoAttrList* attrs = pango_layout_get_attributes(layout)) {
     PangoAttrIterator* it = pango_attr_list_get_iterator(attrs);
@@ -326,6 +340,7 @@ bool PlacedGlyphs(PangoLayout* layout, std::vector<PlacedGlyph>& out) {
                      baseline + g.geometry.y_offset});
       x += g.geometry.width;
     }
+    runs.push_back(run->glyphs->num_glyphs);
   } while (pango_layout_iter_next_run(iter));
   pango_layout_iter_free(iter);
   return true;
@@ -347,7 +362,9 @@ RECT GlyphBox(const PlacedGlyph& g) {
 bool PatchInk(const CachedLayout& from, CachedLayout& to) {
   if (!from.ink || to.ink) return false;
   std::vector<PlacedGlyph> a, b;
-  if (!PlacedGlyphs(from.layout, a) || !PlacedGlyphs(to.layout, b) || a.size() != b.size()) {
+  std::vector<int> runsA, runsB;
+  if (!PlacedGlyphs(from.layout, a, runsA) || !PlacedGlyphs(to.layout, b, runsB) ||
+      runsA != runsB) {
     return false;
   }
   for (const PlacedGlyph& g : b) {  // the renderer draws these as boxes of its own
@@ -392,8 +409,8 @@ bool PatchInk(const CachedLayout& from, CachedLayout& to) {
                 size_t(right - left));
     std::memset(row + (right - to.inkX), 0, size_t(stride - (right - to.inkX)));
   }
-  // The box round the differing glyphs, drawn anew from the glyphs that
-  // reach into it, in the renderer's order and at its places.
+  // The box round the differing glyphs, drawn as RenderInk draws the whole
+  // mask, moved by whole pixels so that the box is the surface.
   const RECT box = Intersect(
       {patch.left - to.inkX, patch.top - to.inkY, patch.right - to.inkX, patch.bottom - to.inkY},
       {0, 0, to.inkWidth, to.inkHeight});
@@ -401,23 +418,8 @@ bool PatchInk(const CachedLayout& from, CachedLayout& to) {
     const int w = box.right - box.left, h = box.bottom - box.top;
     cairo_surface_t* part = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
     cairo_t* cr = cairo_create(part);
-    const RECT reach{box.left + to.inkX, box.top + to.inkY, box.right + to.inkX,
-                     box.bottom + to.inkY};
-    std::vector<cairo_glyph_t> glyphs;
-    auto flush = [&](PangoFont* font) {
-      if (glyphs.empty()) return;
-      cairo_set_scaled_font(cr, pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font)));
-      cairo_show_glyphs(cr, glyphs.data(), int(glyphs.size()));
-      glyphs.clear();
-    };
-    PangoFont* font = nullptr;
-    for (const PlacedGlyph& g : b) {
-      if (g.glyph == PANGO_GLYPH_EMPTY || Empty(Intersect(GlyphBox(g), reach))) continue;
-      if (g.font != font) flush(font), font = g.font;
-      glyphs.push_back({g.glyph, double(g.x) / PANGO_SCALE - to.inkX - box.left,
-                        double(g.y) / PANGO_SCALE - to.inkY - box.top});
-    }
-    flush(font);
+    cairo_move_to(cr, -to.inkX - box.left, -to.inkY - box.top);
+    pango_cairo_show_layout(cr, to.layout);
     cairo_destroy(cr);
     cairo_surface_flush(part);
     const unsigned char* drawn = cairo_image_surface_get_data(part);
@@ -618,11 +620,12 @@ std::string DescribedFamily(const std::string& families, int weight, bool italic
 }
 
 FontFace::~FontFace() {
-  LayoutCache& cache = Cache();
-  for (auto it = cache.entries.begin(); it != cache.entries.end();) {
-    auto next = std::next(it);
-    if (std::memcmp(it->key.data(), &id, sizeof id) == 0) Evict(it);
-    it = next;
+  for (LayoutCache* cache : {&KeptCache(), &ColdCache()}) {
+    for (auto it = cache->entries.begin(); it != cache->entries.end();) {
+      auto next = std::next(it);
+      if (std::memcmp(it->key.data(), &id, sizeof id) == 0) Evict(*cache, it);
+      it = next;
+    }
   }
   Faces().erase(FaceKey{family, emSize, weight, italic, underline, strikeOut});
   if (description) pango_font_description_free(description);
@@ -691,7 +694,7 @@ RECT TextEntryBox(const Entry& e, const WCHAR* text) {
 
 void ForgetLayouts() {
   LayoutCache& cache = Cache();
-  while (!cache.entries.empty()) Evict(cache.entries.begin());
+  while (!cache.entries.empty()) Evict(cache, cache.entries.begin());
 }
 
 namespace {
