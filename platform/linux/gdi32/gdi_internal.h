@@ -236,7 +236,7 @@ inline void ReportCall(const DrawCall& call) {
 }
 inline bool CallsReported() { return TestHooks().drawn != nullptr; }
 
-// ---- Text (gdi_text.cpp) -------------------------------------------------------------
+// ---- Text (gdi_fonts, gdi_layouts, gdi_glyph_masks, gdi_text.cpp) -----------------------
 FaceRef MakeFace(int height, int weight, bool italic, bool underline, bool strikeOut,
                  const WCHAR* faceName);
 void ForgetLayouts();
