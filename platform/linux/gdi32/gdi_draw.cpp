@@ -9,9 +9,10 @@
 // so straight edges are crisp; wider pens have round caps and joins; a
 // one-pixel LineTo leaves its end point, a wider one ends in a round cap
 // centred on it, as GDI's geometric pens do; empty or inverted rectangles
-// draw nothing; curves and slanted lines are antialiased. On 32-bit image
-// surfaces fills, figures with 1-pixel or no pens, and lines write pixels
-// directly (gdi_figure.cpp); everything else goes through cairo.
+// draw nothing; curves and slanted lines are antialiased. Fills write the
+// pixels of 32-bit image surfaces directly (gdi_raster.cpp), figures and
+// lines of any size too (gdi_figure.cpp); a fill on any other surface goes
+// through cairo.
 // Limits: figures and lines with a coordinate beyond +-4194304 are not drawn
 // (FALSE); BitBlt knows only SRCCOPY; no clipping regions, no mapping modes.
 #include <algorithm>
@@ -53,64 +54,12 @@ bool InRange(std::initializer_list<int> values) {
 
 RECT Inflate(RECT r, int by) { return {r.left - by, r.top - by, r.right + by, r.bottom + by}; }
 
-void AddCorner(cairo_t* cr, double cx, double cy, double rx, double ry, double from) {
-  cairo_save(cr);
-  cairo_translate(cr, cx, cy);
-  cairo_scale(cr, rx, ry);
-  cairo_arc(cr, 0, 0, 1, from, from + M_PI / 2);
-  cairo_restore(cr);
-}
-
-// A rectangle whose corners are quarter ellipses of radii rx, ry (0: square).
-void AddRoundRect(cairo_t* cr, double x0, double y0, double x1, double y1, double rx, double ry) {
-  rx = std::min(rx, (x1 - x0) / 2);
-  ry = std::min(ry, (y1 - y0) / 2);
-  if (rx <= 0 || ry <= 0) {
-    cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
-    return;
-  }
-  cairo_new_sub_path(cr);
-  AddCorner(cr, x1 - rx, y0 + ry, rx, ry, -M_PI / 2);
-  AddCorner(cr, x1 - rx, y1 - ry, rx, ry, 0);
-  AddCorner(cr, x0 + rx, y1 - ry, rx, ry, M_PI / 2);
-  AddCorner(cr, x0 + rx, y0 + ry, rx, ry, M_PI);
-  cairo_close_path(cr);
-}
-
 void FillBox(cairo_surface_t* s, RECT clip, RECT r, COLORREF color) {
   if (RasterBox(s, clip, r, color)) return;
   cairo_t* cr = ClippedCairo(s, clip);
   SetSourceColor(cr, color);
   cairo_rectangle(cr, r.left, r.top, double(r.right) - r.left, double(r.bottom) - r.top);
   cairo_fill(cr);
-  cairo_destroy(cr);
-}
-
-// Fills and outlines a rounded rectangle (an ellipse when the corners are the
-// whole box). Without a pen the fill covers the box; with one the path runs
-// through the centres of the outermost pixels, so a 1-pixel pen lands exactly
-// on them.
-void DrawFigure(cairo_surface_t* s, RECT clip, const Entry& e) {
-  if (RasterFigure(s, clip, e)) return;
-  const RECT r = e.rect;
-  if (e.outlined && (r.right - r.left < 2 * e.unit || r.bottom - r.top < 2 * e.unit)) {
-    FillBox(s, clip, r, e.penColor);  // too thin to have an inside
-    return;
-  }
-  cairo_t* cr = ClippedCairo(s, clip);
-  double inset = e.outlined ? 0.5 * e.unit : 0;
-  AddRoundRect(cr, r.left + inset, r.top + inset, r.right - inset, r.bottom - inset,
-               e.cornerWidth / 2.0, e.cornerHeight / 2.0);
-  if (e.filled) {
-    SetSourceColor(cr, e.brushColor);
-    cairo_fill_preserve(cr);
-  }
-  if (e.outlined) {
-    SetSourceColor(cr, e.penColor);
-    cairo_set_line_width(cr, e.penWidth);
-    cairo_set_line_join(cr, e.penWidth > e.unit ? CAIRO_LINE_JOIN_ROUND : CAIRO_LINE_JOIN_MITER);
-    cairo_stroke(cr);
-  }
   cairo_destroy(cr);
 }
 
@@ -127,48 +76,16 @@ RECT StraightRun(POINT from, POINT to, int unit) {
 
 bool Straight(POINT from, POINT to) { return from.x == to.x || from.y == to.y; }
 
-void StrokeWithCairo(cairo_surface_t* s, RECT clip, double x0, double y0, double x1, double y1,
-                     int width, bool round, COLORREF color) {
-  cairo_t* cr = ClippedCairo(s, clip);
-  SetSourceColor(cr, color);
-  cairo_set_line_width(cr, width);
-  cairo_set_line_cap(cr, round ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
-  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-  cairo_move_to(cr, x0, y0);
-  cairo_line_to(cr, x1, y1);
-  cairo_stroke(cr);
-  cairo_destroy(cr);
-}
-
-// Coordinates are in device pixels, unit to a logical pixel; the half-pixel
-// offsets are half a logical pixel.
+// A 1-pixel line along a row or column is a fill; any other goes to the
+// rasteriser (gdi_figure.cpp).
 void DrawLine(cairo_surface_t* s, RECT clip, const Entry& e) {
   const POINT from{e.rect.left, e.rect.top}, to{e.rect.right, e.rect.bottom};
-  const int unit = e.unit;
-  if (e.penWidth == unit && Straight(from, to)) {
-    RECT run = StraightRun(from, to, unit);
+  if (e.penWidth == e.unit && Straight(from, to)) {
+    RECT run = StraightRun(from, to, e.unit);
     if (!Empty(run)) FillBox(s, clip, run, e.penColor);
     return;
   }
-  if (e.penWidth == unit) {
-    // Pull both ends back half a pixel along the line: the first pixel is
-    // covered, the last is not.
-    double dx = to.x - from.x, dy = to.y - from.y, length = std::hypot(dx, dy);
-    if (length == 0) return;
-    const double half = 0.5 * unit;
-    double ux = half * dx / length, uy = half * dy / length;
-    double x0 = from.x + half - ux, y0 = from.y + half - uy, x1 = to.x + half - ux,
-           y1 = to.y + half - uy;
-    if (!RasterLine(s, clip, x0, y0, x1, y1, unit, false, e.penColor)) {
-      StrokeWithCairo(s, clip, x0, y0, x1, y1, unit, false, e.penColor);
-    }
-    return;
-  }
-  double centre = (e.penWidth / unit) % 2 ? 0.5 * unit : 0;
-  double x0 = from.x + centre, y0 = from.y + centre, x1 = to.x + centre, y1 = to.y + centre;
-  if (!RasterLine(s, clip, x0, y0, x1, y1, e.penWidth, true, e.penColor)) {
-    StrokeWithCairo(s, clip, x0, y0, x1, y1, e.penWidth, true, e.penColor);
-  }
+  RasterLine(s, clip, e);
 }
 
 // Every pixel a line may touch: its run, or its ends' box widened by the pen
@@ -198,8 +115,10 @@ BOOL Figure(HDC handle, DrawCall::What what, RECT r, int cornerWidth, int corner
   Entry e;
   e.op = Op::Figure;
   e.rect = r;
-  e.cornerWidth = std::max(cornerWidth, 0);
-  e.cornerHeight = std::max(cornerHeight, 0);
+  // Corners larger than the box draw as corners the size of the box, and then
+  // stay within what a scale can multiply.
+  e.cornerWidth = std::clamp(cornerWidth, 0, int(r.right - r.left));
+  e.cornerHeight = std::clamp(cornerHeight, 0, int(r.bottom - r.top));
   e.filled = !brush.null;
   e.brushColor = e.filled ? brush.color : 0;
   e.outlined = !pen.null;
@@ -296,7 +215,7 @@ Entry ScaledEntry(const Entry& e, int scale, const WCHAR* text, RECT bounds) {
 void DrawEntry(cairo_surface_t* s, RECT clip, const Entry& e, const WCHAR* text) {
   switch (e.op) {
     case Op::Fill: FillBox(s, clip, e.rect, e.brushColor); return;
-    case Op::Figure: DrawFigure(s, clip, e); return;
+    case Op::Figure: RasterFigure(s, clip, e); return;
     case Op::Line: DrawLine(s, clip, e); return;
     case Op::Text: DrawTextEntry(s, clip, e, text); return;
   }
