@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "gdi_test_canvas.h"
-#include "random_scene.h"
+#include "support/random_scene.h"
 
 namespace {
 
@@ -250,7 +250,7 @@ constexpr random_scene::Limits kLimits{Width, Height, 90, 5, 40};
 Shape RandomShape(std::mt19937& rng) { return random_scene::RandomShape(rng, kLimits); }
 
 TEST(Scale, PartialReplaysAgreeWithAFullReplayThroughManyChanges) {
-  for (int scale : {2, 3}) {
+  for (int scale : {2, 3, 4}) {
     SCOPED_TRACE(scale);
     std::mt19937 rng(20260716 + scale);
     std::vector<Shape> scene;

@@ -84,14 +84,16 @@ void Logged(const w32::DrawCall& call) {
   Log().push_back(std::move(op));
 }
 
-// A full replay of the list with cold caches: every layout shaped and every
-// glyph mask rasterised anew, none made from an earlier one. The kept caches
-// are left as they were, so the check changes nothing that follows.
+// A full replay of the list with cold caches: every layout shaped, every
+// glyph mask rasterised and every figure planned anew, no mask made from an
+// earlier one. The kept caches are left as they were, so the check changes
+// nothing that follows.
 cairo_surface_t* ColdReplay(const Recording& r) {
   cairo_surface_t* full = cairo_image_surface_create(CAIRO_FORMAT_RGB24, r.width, r.height);
   w32::TestHooks().coldCaches = true;
   Replay(full, r, {0, 0, r.width, r.height});
   ForgetLayouts();
+  ForgetPlans();
   w32::TestHooks().coldCaches = false;
   return full;
 }
