@@ -150,8 +150,9 @@ TEST(Present, BitmapsStartBlack) {
 using random_scene::Draw;
 using random_scene::Shape;
 
-// Boxes up to 160 wide, lines rising 60, pens up to 9, fonts up to 60.
-constexpr random_scene::Limits kLimits{Width, Height, 160, 9, 60};
+// Boxes up to 160 wide, lines rising 60, pens up to 9, fonts up to 60, and
+// now and then a figure or line far larger than the picture.
+constexpr random_scene::Limits kLimits{Width, Height, 160, 9, 60, true};
 
 Shape RandomShape(std::mt19937& rng) { return random_scene::RandomShape(rng, kLimits); }
 

@@ -244,8 +244,9 @@ TEST(Scale, TheDamageAndDirectDrawingAreInDevicePixels) {
 using random_scene::Draw;
 using random_scene::Shape;
 
-// Boxes up to 90 wide, lines rising 33, pens up to 5, fonts up to 40.
-constexpr random_scene::Limits kLimits{Width, Height, 90, 5, 40};
+// Boxes up to 90 wide, lines rising 33, pens up to 5, fonts up to 40, and
+// now and then a figure or line far larger than the picture.
+constexpr random_scene::Limits kLimits{Width, Height, 90, 5, 40, true};
 
 Shape RandomShape(std::mt19937& rng) { return random_scene::RandomShape(rng, kLimits); }
 
