@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/linux/gdi32/gdi_internal.h"
+#include "support/random_scene.h"
 #include "tests/platform/gdi_test_canvas.h"
-#include "tests/platform/random_scene.h"
 
 namespace {
 

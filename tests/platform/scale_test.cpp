@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "gdi_test_canvas.h"
-#include "random_scene.h"
+#include "support/random_scene.h"
 
 namespace {
 
@@ -244,13 +244,14 @@ TEST(Scale, TheDamageAndDirectDrawingAreInDevicePixels) {
 using random_scene::Draw;
 using random_scene::Shape;
 
-// Boxes up to 90 wide, lines rising 33, pens up to 5, fonts up to 40.
-constexpr random_scene::Limits kLimits{Width, Height, 90, 5, 40};
+// Boxes up to 90 wide, lines rising 33, pens up to 5, fonts up to 40, and
+// now and then a figure or line far larger than the picture.
+constexpr random_scene::Limits kLimits{Width, Height, 90, 5, 40, true};
 
 Shape RandomShape(std::mt19937& rng) { return random_scene::RandomShape(rng, kLimits); }
 
 TEST(Scale, PartialReplaysAgreeWithAFullReplayThroughManyChanges) {
-  for (int scale : {2, 3}) {
+  for (int scale : {2, 3, 4}) {
     SCOPED_TRACE(scale);
     std::mt19937 rng(20260716 + scale);
     std::vector<Shape> scene;

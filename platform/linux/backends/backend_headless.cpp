@@ -3,7 +3,8 @@
 //
 // Implements: each window's frame as a cairo RGB24 image surface of its
 // client size times the scale a test set, kept between paints (a resize
-// keeps the overlapping pixels); a 3840 x 2160 virtual screen; UseHeadless,
+// keeps the overlapping pixels, and counts as a new surface, so the next
+// paint replays everything); a 3840 x 2160 virtual screen; UseHeadless,
 // IsHeadless and SetHeadlessScale, which install it as the backend hook
 // before the first window.
 // Limits: no native events: input comes only from the injection seams.
@@ -26,6 +27,7 @@ cairo_surface_t* NewFrame(int width, int height) {
 bool CreateFrame(Window& w) {
   const int scale = TestHooks().backendScale;
   w.frame = NewFrame(ClientWidth(w) * scale, ClientHeight(w) * scale);
+  w.surfaceGeneration++;
   if (cairo_surface_status(w.frame) == CAIRO_STATUS_SUCCESS) return true;
   cairo_surface_destroy(w.frame);
   w.frame = nullptr;
@@ -40,7 +42,9 @@ void DestroyFrame(Window& w) {
 void Nothing(Window&) {}
 void NothingShown(Window&, bool) {}
 
-// Keeps the overlapping part of the old picture, as a real window would.
+// Keeps the overlapping part of the old picture, as a real window would;
+// what the window shows is then no longer what its retained picture says
+// (a side that shrank and grew back holds black), so it is a new surface.
 void Regrow(Window& w) {
   if (w.minimized || !w.frame) return;
   const int scale = TestHooks().backendScale;
@@ -61,6 +65,7 @@ void Regrow(Window& w) {
   cairo_destroy(cr);
   cairo_surface_destroy(w.frame);
   w.frame = grown;
+  w.surfaceGeneration++;
 }
 
 cairo_surface_t* BeginPaint(Window& w) { return w.frame; }
