@@ -221,12 +221,23 @@ void ApplyGeometry(Window& w) {
     x->x = left, x->y = top;
     XMoveWindow(D(), x->id, left, top);
   }
+  if (w.minimized) return;
+  // The layer applying a size the server reported (a burst of them may be
+  // queued behind the newest) is no request to make it again.
+  const POINT size{ClientWidth(w), ClientHeight(w)};
+  auto& reported = x->reported;
+  auto it = std::find_if(reported.begin(), reported.end(),
+                         [&](POINT p) { return p.x == size.x && p.y == size.y; });
+  if (it != reported.end()) {
+    reported.erase(reported.begin(), it + 1);
+    return;
+  }
+  reported.clear();
   // A device size that rounds down to the same logical one is left alone:
   // the user dragged it there.
-  if (!w.minimized &&
-      (ToLogical(x->width) != ClientWidth(w) || ToLogical(x->height) != ClientHeight(w))) {
-    x->width = std::max(ToDevice(ClientWidth(w)), 1);
-    x->height = std::max(ToDevice(ClientHeight(w)), 1);
+  if (ToLogical(x->width) != size.x || ToLogical(x->height) != size.y) {
+    x->width = std::max(ToDevice(size.x), 1);
+    x->height = std::max(ToDevice(size.y), 1);
     XResizeWindow(D(), x->id, x->width, x->height);
   }
 }
@@ -309,8 +320,9 @@ void OnResized(XWin& x, int width, int height) {
     x.height = std::max(height, ToDevice(minHeight));
     XResizeWindow(D(), x.id, x.width, x.height);
   }
-  PushInputKind(x.hwnd, InputKind::Resize, std::max(ToLogical(width), minWidth),
-                std::max(ToLogical(height), minHeight));
+  const POINT size{std::max(ToLogical(width), minWidth), std::max(ToLogical(height), minHeight)};
+  x.reported.push_back(size);
+  PushInputKind(x.hwnd, InputKind::Resize, size.x, size.y);
 }
 
 void NotePosition(XWin& x, int left, int top) {
@@ -487,7 +499,7 @@ bool Pump(int timeoutMs) {
   if (Stopped()) return true;
   timeoutMs = AskMapsAgain(timeoutMs);
   if (timeoutMs != 0) AfterFirstFrames();
-  XFlush(D());
+  FlushIfQueued();
   if (timeoutMs == 0 && s.quietAtNs >= 0 && desktop::MonotonicNs() - s.quietAtNs < kQuietForNs) {
     return false;
   }
@@ -504,6 +516,15 @@ bool Pump(int timeoutMs) {
 double Scale() { return St().scale; }
 
 }  // namespace
+
+// Xlib's flush also reads the connection: a wait that follows no request
+// spares it.
+void FlushIfQueued() {
+  X11State& s = St();
+  if (NextRequest(D()) == s.flushedBefore) return;
+  XFlush(D());
+  s.flushedBefore = NextRequest(D());
+}
 
 bool HandleEvents(bool read) {
   Display* display = D();

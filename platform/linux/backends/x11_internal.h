@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/linux/user32/user_internal.h"
 
@@ -42,6 +43,9 @@ struct XWin {
   bool iconPending = false;  // _NET_WM_ICON is set after the first frame
   // Geometry as the server last told or was asked (device pixels)
   int x = 0, y = 0, width = 0, height = 0;
+  // Client sizes (logical) handed to the layer as resizes it has not applied
+  // yet: applying one is no request to resize the window again.
+  std::vector<POINT> reported;
   // The picture: an image the server reads, shared memory where it can
   XImage* image = nullptr;
   XShmSegmentInfo shm{};
@@ -70,12 +74,13 @@ struct X11State {
   double scale = 1;              // the desktop's, 1 to 4
   POINT screenSize{1920, 1080};  // logical pixels
   Shm shm = Shm::Unknown;
-  bool shmChecked = false;      // a segment was attached: the server can read ours
-  int completionType = -1;      // the ShmCompletion event's type
-  ::Window focused = 0;         // our window that has the keyboard focus, 0 for none
-  ::Window leader = 0;          // the first window: every window's group
-  int64_t quietAtNs = -1;       // when a look last found the connection with nothing to read
-  unsigned char lastError = 0;  // the last X error's code (0: none since cleared)
+  bool shmChecked = false;          // a segment was attached: the server can read ours
+  int completionType = -1;          // the ShmCompletion event's type
+  ::Window focused = 0;             // our window that has the keyboard focus, 0 for none
+  ::Window leader = 0;              // the first window: every window's group
+  int64_t quietAtNs = -1;           // when a look last found the connection with nothing to read
+  unsigned long flushedBefore = 0;  // the next request's serial at the last flush
+  unsigned char lastError = 0;      // the last X error's code (0: none since cleared)
   bool failed = false;
 };
 
@@ -116,6 +121,7 @@ unsigned long InitialBackground();
 // Handles what Xlib holds, reading the connection first when 'read';
 // true when anything was handled.
 bool HandleEvents(bool read);
+void FlushIfQueued();  // sends what Xlib holds, if it holds any request
 // Waits up to timeoutMs for the connection, and the stop pipe when asked
 // (-1: no limit); the poll's result.
 int WaitForConnection(int timeoutMs, bool orStop = true);

@@ -5,10 +5,12 @@
 // server reads (an image in our own memory, sent with XPutImage, where the
 // server offers no MIT-SHM or cannot attach the segment, as a remote one
 // cannot); paints draw on it through cairo, and only the rectangles a paint
-// changed are put. Each put asks for the server's completion event, and the
-// next paint waits for it before drawing: the segment is never written
+// changed are put. A shared put asks for the server's completion event, and
+// the next paint waits for it before drawing: the segment is never written
 // while the server may still be reading it, and no round trip is made per
-// frame. An expose puts the exposed part again from the picture, which is
+// frame. Small rectangles (a running stopwatch's digits) are copied into
+// the request instead, which costs less than the completion's wake-up.
+// An expose puts the exposed part again from the picture, which is
 // kept whole. The image grows with some room to spare, so a burst of
 // resizes does not reallocate on every step. The X window's background is
 // the colour of the picture's bottom-right pixel, so what a growing window
@@ -136,16 +138,23 @@ void WaitForPut(XWin& x) {
       x.doneSerial = x.lastPutSerial;
       return;
     }
-    XFlush(D());
+    FlushIfQueued();
     WaitForConnection(int((1'000'000'000 - waited) / 1'000'000) + 1, false);
   }
 }
 
-void Put(XWin& x, int left, int top, int width, int height, bool complete) {
+// A rectangle this small is cheaper to copy into the request than the
+// completion's wake-up: a running stopwatch changes a few digits, 10 to
+// 40 KiB a frame.
+constexpr int64_t kCopiedBytes = 64 * 1024;
+
+// XPutImage has copied the pixels when it returns; the server reads a
+// shared put's later, and says when with the completion event.
+void Put(XWin& x, int left, int top, int width, int height) {
   if (width <= 0 || height <= 0) return;
-  if (x.shared) {
-    if (complete) x.lastPutSerial = NextRequest(D());
-    XShmPutImage(D(), x.id, St().gc, x.image, left, top, left, top, width, height, complete);
+  if (x.shared && int64_t{width} * height * 4 > kCopiedBytes) {
+    x.lastPutSerial = NextRequest(D());
+    XShmPutImage(D(), x.id, St().gc, x.image, left, top, left, top, width, height, True);
   } else {
     XPutImage(D(), x.id, St().gc, x.image, left, top, left, top, width, height);
   }
@@ -212,13 +221,11 @@ void EndPicture(Window& w) {
     const long long start = desktop::Tracing() ? desktop::WallMicros() : 0;
     x->shownWidth = cairo_image_surface_get_width(x->surface);
     x->shownHeight = cairo_image_surface_get_height(x->surface);
-    for (size_t i = 0; i < damage.size(); ++i) {
-      const RECT& r = damage[i];
+    for (const RECT& r : damage) {
       const int left = std::max<int>(r.left, 0), top = std::max<int>(r.top, 0);
       const int right = std::min<int>(r.right, x->shownWidth);
       const int bottom = std::min<int>(r.bottom, x->shownHeight);
-      // Requests are read in order: the last one's completion covers all.
-      Put(*x, left, top, right - left, bottom - top, i + 1 == damage.size());
+      Put(*x, left, top, right - left, bottom - top);
     }
     FollowBackground(*x);
     XFlush(D());
@@ -233,7 +240,7 @@ void PresentExposed(XWin& x, int left, int top, int width, int height) {
   left = std::max(left, 0), top = std::max(top, 0);
   if (right <= left || bottom <= top) return;
   const long long start = desktop::Tracing() ? desktop::WallMicros() : 0;
-  Put(x, left, top, right - left, bottom - top, true);
+  Put(x, left, top, right - left, bottom - top);
   XFlush(D());
   NoteShown(x, start);
 }
