@@ -168,9 +168,9 @@ mq_expect_clean_exit "closed by the window manager"
 e2e_pass "a close from the window manager ends the clock with 0 and leaves nothing running"
 
 # --- No session bus -------------------------------------------------------
-# Where no session bus can be found, libdbus would start one for SDL's
-# input-method probe with dbus-launch, and leave its daemon running. A
-# dbus-launch of our own on the PATH notes whether it is asked.
+# Where no session bus can be found, libdbus, asked for one, would start
+# one with dbus-launch and leave its daemon running: nothing the clock loads
+# may ask. A dbus-launch of our own on the PATH notes whether it is asked.
 fake_bin="$E2E_TMP/fake-bin"
 mkdir -p "$fake_bin"
 cat >"$fake_bin/dbus-launch" <<EOS

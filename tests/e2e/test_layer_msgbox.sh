@@ -1,4 +1,4 @@
-# Message boxes on the SDL backend: Enter, Space, Escape and the OK button
+# Message boxes on the X11 backend: Enter, Space, Escape and the OK button
 # close them; meanwhile the owner takes no clicks or wheel but keeps ticking;
 # a key still held from an earlier box does not close the next; SIGTERM
 # still ends the program while a box is open.

@@ -1,7 +1,6 @@
 // The shared parts of the desktop backends, and the choice between them.
 //
-// Implements: see desktop.h; PrepareDesktopEnvironment (internal.h).
-// DesktopBackend tries X11 when DISPLAY opens
+// Implements: see desktop.h. DesktopBackend tries X11 when DISPLAY opens
 // (unless MARBELQUIST_BACKEND=wayland), else Wayland (unless
 // MARBELQUIST_BACKEND=x11); with neither, one line on stderr naming what was
 // tried, and window creation fails.
@@ -10,7 +9,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <time.h>
@@ -140,35 +138,6 @@ void ShedWhenSettled() {
 }  // namespace w32::desktop
 
 namespace w32 {
-namespace {
-
-// The bus libdbus finds without DBUS_SESSION_BUS_ADDRESS: the user's, at
-// $XDG_RUNTIME_DIR/bus.
-bool HasUserBus() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (!runtime || !*runtime) return false;
-  struct stat info {};
-  return stat((std::string(runtime) + "/bus").c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
-}
-
-}  // namespace
-
-// Adding a variable may move the environment's array, and a thread that
-// reads it meanwhile (fontconfig does, as it starts) could read freed
-// memory: the variables are added once, before any thread.
-void PrepareDesktopEnvironment() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  // Where there is no session bus to find, libdbus, asked for one by a
-  // library the process loads (the sound theme's PulseAudio client links
-  // it), "autolaunches" one: it forks dbus-launch, which starts a bus
-  // daemon that outlives the clock. The clock needs no bus.
-  if (!std::getenv("DBUS_SESSION_BUS_ADDRESS") && !HasUserBus()) {
-    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
-  }
-}
-
 namespace {
 
 bool Is(const char* name, const char* value) {
