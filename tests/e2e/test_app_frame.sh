@@ -17,6 +17,22 @@ e2e_geometry "$MQ_WIN"
 [[ "${E2E_W}x${E2E_H}" == 1194x811 ]] || e2e_fail "client area is ${E2E_W}x${E2E_H}"
 e2e_pass "title, class and a 1194 x 811 client area"
 
+# What a window manager and a dock read: the process and its machine, the
+# smallest client size, and the icon at every size from 16 to 256 pixels,
+# set once the first frame is shown.
+hints="$(xprop -id "$MQ_WIN" _NET_WM_PID WM_CLIENT_MACHINE WM_NORMAL_HINTS)"
+grep -qxF "_NET_WM_PID(CARDINAL) = $E2E_APP_PID" <<<"$hints" || e2e_fail "pid: $hints"
+grep -qxF "WM_CLIENT_MACHINE(STRING) = \"$(hostname)\"" <<<"$hints" || e2e_fail "machine: $hints"
+grep -qF "program specified minimum size: 1034 by 711" <<<"$hints" || e2e_fail "size hints: $hints"
+want="Icon (16 x 16) Icon (24 x 24) Icon (32 x 32) Icon (48 x 48) Icon (64 x 64) Icon (128 x 128) Icon (256 x 256) "
+for ((i = 0; i < 50; i++)); do
+  icons="$(xprop -id "$MQ_WIN" -len 1000000 _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')"
+  [[ "$icons" == "$want" ]] && break
+  sleep 0.1
+done
+[[ "$icons" == "$want" ]] || e2e_fail "_NET_WM_ICON holds: '$icons'"
+e2e_pass "pid, machine, minimum size and the icon at 16 to 256 pixels"
+
 # --- Sidebar colours ----------------------------------------------------
 start="$(mq_shot start)"
 # x y colour what

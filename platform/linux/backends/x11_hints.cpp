@@ -268,27 +268,32 @@ void SetIcon(XWin& x) {
 }
 
 // ---- Monitors ------------------------------------------------------------------------------
-RECT MonitorAt(POINT logical) {
-  const RECT screen{0, 0, St().screenSize.x, St().screenSize.y};
-  int count = 0;
-  XRRMonitorInfo* monitors = XRRGetMonitors(D(), St().root, True, &count);
-  if (!monitors) return screen;
-  const int px = ToDevice(logical.x), py = ToDevice(logical.y);
+RECT MonitorHolding(const XRRMonitorInfo* monitors, int count, POINT point, RECT screen) {
   const XRRMonitorInfo* chosen = nullptr;
   for (int i = 0; i < count && !chosen; ++i) {
     const XRRMonitorInfo& m = monitors[i];
-    if (px >= m.x && px < m.x + m.width && py >= m.y && py < m.y + m.height) chosen = &m;
+    if (point.x >= m.x && point.x < m.x + m.width && point.y >= m.y && point.y < m.y + m.height) {
+      chosen = &m;
+    }
   }
   for (int i = 0; i < count && !chosen; ++i) {
     if (monitors[i].primary) chosen = &monitors[i];
   }
   if (!chosen && count > 0) chosen = &monitors[0];
-  const RECT found =
-      chosen ? RECT{ToLogical(chosen->x), ToLogical(chosen->y),
-                    ToLogical(chosen->x + chosen->width), ToLogical(chosen->y + chosen->height)}
-             : screen;
-  XRRFreeMonitors(monitors);
-  return found;
+  if (!chosen) return screen;
+  return {chosen->x, chosen->y, chosen->x + chosen->width, chosen->y + chosen->height};
+}
+
+RECT MonitorAt(POINT logical) {
+  X11State& s = St();
+  const RECT screen{0, 0, DisplayWidth(D(), s.screen), DisplayHeight(D(), s.screen)};
+  int count = 0;
+  XRRMonitorInfo* monitors = XRRGetMonitors(D(), s.root, True, &count);
+  const RECT found = MonitorHolding(monitors, monitors ? count : 0,
+                                    {ToDevice(logical.x), ToDevice(logical.y)}, screen);
+  if (monitors) XRRFreeMonitors(monitors);
+  return {ToLogical(found.left), ToLogical(found.top), ToLogical(found.right),
+          ToLogical(found.bottom)};
 }
 
 }  // namespace w32::x11

@@ -10,6 +10,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/Xrandr.h>
 #include <cairo.h>
 
 #include <cstddef>
@@ -107,6 +108,9 @@ void SetUrgency(XWin& x, bool urgent);
 void SetTopmostState(const Window& w, const XWin& x);  // ABOVE, before or after the map
 void SetIcon(XWin& x);                                 // _NET_WM_ICON from the app's icon
 RECT MonitorAt(POINT logical);  // the monitor holding the point, in logical pixels
+// The monitor holding a point, else the primary, else the first; the
+// screen where there is none (all in device pixels).
+RECT MonitorHolding(const XRRMonitorInfo* monitors, int count, POINT point, RECT screen);
 void AnswerPing(const XClientMessageEvent& ping);
 
 // ---- Pictures (x11_present.cpp) ---------------------------------------------------
