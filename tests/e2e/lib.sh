@@ -73,11 +73,15 @@ e2e_start_x() {
   done
   [[ -s "$display_file" ]] || e2e_fail "Xvfb did not start"
   export DISPLAY=":$(tr -d '[:space:]' <"$display_file")"
+  if [[ "${MQ_E2E_WM:-}" == openbox ]]; then e2e_start_wm; fi
 }
 
-# e2e_start_wm: openbox, waited for until it manages the screen.
+# e2e_start_wm: openbox, waited for until it manages the screen; nothing
+# when a window manager already does. MQ_E2E_WM=openbox starts it with
+# every X server, so that every script runs under a window manager.
 e2e_start_wm() {
   local i
+  [[ "$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null)" == *"window id"* ]] && return 0
   openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
   E2E_PIDS+=($!)
   for ((i = 0; i < 100; i++)); do
@@ -164,6 +168,20 @@ e2e_geometry() {
   E2E_Y="$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")"
   E2E_W="$(awk '/^ *Width:/ {print $2}' <<<"$info")"
   E2E_H="$(awk '/^ *Height:/ {print $2}' <<<"$info")"
+}
+
+# e2e_frame ID: sets E2E_X E2E_Y E2E_W E2E_H to the window with the frame its
+# window manager drew round it (_NET_FRAME_EXTENTS), root coordinates.
+e2e_frame() {
+  local extents left=0 right=0 top=0 bottom=0
+  e2e_geometry "$1"
+  extents="$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null || true)"
+  if [[ "$extents" =~ =\ ([0-9]+),\ ([0-9]+),\ ([0-9]+),\ ([0-9]+) ]]; then
+    left="${BASH_REMATCH[1]}" right="${BASH_REMATCH[2]}"
+    top="${BASH_REMATCH[3]}" bottom="${BASH_REMATCH[4]}"
+  fi
+  E2E_X=$((E2E_X - left)) E2E_Y=$((E2E_Y - top))
+  E2E_W=$((E2E_W + left + right)) E2E_H=$((E2E_H + top + bottom))
 }
 
 # e2e_screenshot FILE: the whole screen.

@@ -8,7 +8,8 @@
 // WM_NORMAL_HINTS (minimum size; a fixed size for windows without a sizing
 // frame; the position of popups, which are placed where the program put
 // them), _NET_WM_PID and WM_CLIENT_MACHINE, _NET_WM_WINDOW_TYPE (a dialog
-// for an owned window), WM_TRANSIENT_FOR its owner, WM_HINTS (input, the
+// for an owned window), WM_TRANSIENT_FOR its owner, _MOTIF_WM_HINTS (the
+// frame's functions the window's style asks for), WM_HINTS (input, the
 // first window as the group, urgency), _NET_WM_STATE (ABOVE for a topmost
 // window, DEMANDS_ATTENTION with _NET_WM_USER_TIME 0 for a window that asks
 // for attention), _NET_WM_ICON from the app's icon at 16 to 256 pixels;
@@ -56,6 +57,7 @@ constexpr AtomName kAtomNames[] = {
     {&Atoms::netWmWindowType, "_NET_WM_WINDOW_TYPE"},
     {&Atoms::netWmWindowTypeNormal, "_NET_WM_WINDOW_TYPE_NORMAL"},
     {&Atoms::netWmWindowTypeDialog, "_NET_WM_WINDOW_TYPE_DIALOG"},
+    {&Atoms::motifWmHints, "_MOTIF_WM_HINTS"},
 };
 constexpr int kAtomCount = int(sizeof kAtomNames / sizeof kAtomNames[0]);
 
@@ -105,6 +107,20 @@ void SetIdentity(const Window& w, const XWin& x) {
   if (gethostname(host, sizeof host - 1) == 0) SetText(x, XA_WM_CLIENT_MACHINE, XA_STRING, host);
 }
 
+// What the manager's frame offers: a window without a sizing frame or a
+// minimise or maximise box (a message box) can only be moved and closed.
+void SetFunctions(const Window& w, const XWin& x) {
+  constexpr DWORD kAll = WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+  if ((w.style & kAll) == kAll) return;  // everything, as without the hint
+  constexpr long kFunctions = 1, kResize = 2, kMove = 4, kMinimize = 8, kMaximize = 16, kClose = 32;
+  const long hints[5] = {kFunctions,
+                         kMove | kClose | ((w.style & WS_THICKFRAME) ? kResize : 0) |
+                             ((w.style & WS_MINIMIZEBOX) ? kMinimize : 0) |
+                             ((w.style & WS_MAXIMIZEBOX) ? kMaximize : 0),
+                         0, 0, 0};
+  SetCardinals(x, St().atoms.motifWmHints, St().atoms.motifWmHints, hints, 5);
+}
+
 void SetRole(const Window& w, const XWin& x) {
   const Atoms& atoms = St().atoms;
   Atom protocols[] = {atoms.wmDeleteWindow, atoms.netWmPing};
@@ -148,6 +164,7 @@ double XftScale() {
 void SetInitialHints(const Window& w, XWin& x, bool wantsAttention) {
   SetIdentity(w, x);
   SetRole(w, x);
+  SetFunctions(w, x);
   SetNames(w, x);
   SetSizeHints(w, x);
   x.urgent = wantsAttention;

@@ -27,7 +27,7 @@ struct Atoms {
   Atom wmProtocols, wmDeleteWindow, wmState, netWmPing;
   Atom netWmName, utf8String, netWmPid, netWmIcon, netWmUserTime;
   Atom netWmState, netWmStateAbove, netWmStateDemandsAttention;
-  Atom netWmWindowType, netWmWindowTypeNormal, netWmWindowTypeDialog;
+  Atom netWmWindowType, netWmWindowTypeNormal, netWmWindowTypeDialog, motifWmHints;
 };
 
 // ---- One window -------------------------------------------------------------------
