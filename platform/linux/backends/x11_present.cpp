@@ -218,6 +218,9 @@ void EndPicture(Window& w) {
   XWin* x = Native(w);
   const std::vector<RECT>& damage = Damage(w.picture.get());
   if (x && x->surface && !damage.empty()) {
+    // A window manager may have mapped the window while its first frame
+    // was drawn: put it where it is seen.
+    if (!x->presentedOnce) HandleEvents(true);
     const long long start = desktop::Tracing() ? desktop::WallMicros() : 0;
     x->shownWidth = cairo_image_surface_get_width(x->surface);
     x->shownHeight = cairo_image_surface_get_height(x->surface);
