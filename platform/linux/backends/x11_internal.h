@@ -1,7 +1,8 @@
 // What the X11 backend's files share: its state record, each window's
 // record, and the functions that cross between the window logic
-// (backend_x11.cpp), the protocol glue of atoms and hints (x11_hints.cpp) and
-// the pictures and their presenting (x11_present.cpp). Private to them.
+// (backend_x11.cpp), the events and waiting (x11_events.cpp), the protocol
+// glue of atoms and hints (x11_hints.cpp) and the pictures and their
+// presenting (x11_present.cpp). Private to them.
 //
 // Implements: the records and the one pair of logical/device conversions.
 // Limits: one thread; one display connection per process.
@@ -88,6 +89,7 @@ struct X11State {
 X11State& St();
 XWin* Native(const Window& w);
 XWin* FindByXId(::Window id);  // the window record of one of our X windows, or null
+bool IsBox(const XWin& x);     // a message box's window
 
 // ---- Scale: the one pair of conversions -------------------------------------------
 // Device pixels of a logical length; logical pixels of a device position,
@@ -121,7 +123,8 @@ void FreePicture(XWin& x);
 void OnCompletion(const XEvent& e);
 unsigned long InitialBackground();
 
-// ---- Events and waiting (backend_x11.cpp) -----------------------------------------
+// ---- Events and waiting (x11_events.cpp) ------------------------------------------
+bool Pump(int timeoutMs);  // the table's pump
 // Handles what Xlib holds, reading the connection first when 'read';
 // true when anything was handled.
 bool HandleEvents(bool read);

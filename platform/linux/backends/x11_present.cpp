@@ -171,11 +171,6 @@ void FollowBackground(XWin& x) {
   XSetWindowBackground(D(), x.id, corner);
 }
 
-bool IsBox(const XWin& x) {
-  const Window* w = PeekWindowRecord(x.hwnd);
-  return w && w->isMessageBox;
-}
-
 void NoteShown(XWin& x, long long start) {
   if (!x.mapped) return;  // the map's expose puts it again
   x.presentedOnce = true;
