@@ -62,6 +62,25 @@ for probe in "${probes[@]}"; do
 done
 e2e_pass "accent strip, sidebar and logo badge in their palette colours"
 
+# --- Exposed ---------------------------------------------------------------
+# Another window over the sidebar, then gone: what it covered comes back as
+# it was (the server fills an exposed area with the window's background, the
+# app background, which the sidebar is not).
+"$E2E_PROBE" --title "Cover" --class Cover --size 300 400 >"$E2E_TMP/cover.out" 2>&1 &
+cover_pid=$!
+E2E_PIDS+=("$cover_pid")
+cover="$(e2e_wait_window "Cover")"
+xdotool windowmove --sync "$cover" "$E2E_X" "$E2E_Y" 2>/dev/null || xdotool windowmove "$cover" "$E2E_X" "$E2E_Y"
+sleep 0.3
+covered="$(mq_shot covered)"
+mq_expect_pixel "$covered" 5 100 14283c "the cover over the sidebar"
+kill "$cover_pid"
+wait "$cover_pid" 2>/dev/null || true
+e2e_wait_gone "Cover" 10
+uncovered="$(mq_wait_pixel 5 100 "$C_SIDEBAR" 10)"
+mq_expect_same "$start" "$uncovered" 0 0 215 400 "the sidebar once uncovered"
+e2e_pass "a covered part of the window comes back as it was"
+
 # --- Navigation -----------------------------------------------------------
 # The six entry rows, for masking: everything else in the sidebar must not
 # change when the selection moves.
