@@ -49,17 +49,18 @@ void LearnShm() {
   s.shm = Shm::Usable;
 }
 
-// A remote server accepts the extension and then refuses the segment: the
-// first attach is checked with one round trip.
-bool Attach(XShmSegmentInfo& shm, bool check) {
+// A remote server accepts the extension and then refuses the segment, and
+// a local one can run out of them: each attach is checked with a round
+// trip (images are made at the first paint and as a window grows).
+bool Attach(XShmSegmentInfo& shm) {
   X11State& s = St();
   s.lastError = 0;
   if (!XShmAttach(D(), &shm)) return false;
-  if (check) XSync(D(), False);
+  XSync(D(), False);
   return s.lastError == 0;
 }
 
-bool AllocateShared(XWin& x, int width, int height, bool check) {
+bool AllocateShared(XWin& x, int width, int height) {
   x.image = XShmCreateImage(D(), St().visual, St().depth, ZPixmap, nullptr, &x.shm, width, height);
   if (!x.image) return false;
   x.shm.shmid = shmget(IPC_PRIVATE, size_t(x.image->bytes_per_line) * height, IPC_CREAT | 0600);
@@ -72,7 +73,7 @@ bool AllocateShared(XWin& x, int width, int height, bool check) {
   }
   x.image->data = x.shm.shmaddr = static_cast<char*>(at);
   x.shm.readOnly = False;
-  const bool attached = Attach(x.shm, check);
+  const bool attached = Attach(x.shm);
   // Gone once both sides let go of it, even if the process dies.
   shmctl(x.shm.shmid, IPC_RMID, nullptr);
   if (!attached) {
@@ -100,14 +101,11 @@ bool AllocatePrivate(XWin& x, int width, int height) {
 bool Allocate(XWin& x, int width, int height) {
   FreePicture(x);
   LearnShm();
-  if (St().shm == Shm::Usable) {
-    const bool first = !St().shmChecked;
-    if (AllocateShared(x, width, height, first)) {
-      St().shmChecked = true;
-    } else if (first) {
-      St().shm = Shm::Absent;
-    }
+  // The server that refuses the first segment never gets another.
+  if (St().shm == Shm::Usable && !AllocateShared(x, width, height) && !St().shmChecked) {
+    St().shm = Shm::Absent;
   }
+  if (x.shared) St().shmChecked = true;
   if (!x.image && !AllocatePrivate(x, width, height)) return false;
   if (x.image->bits_per_pixel != 32) {
     FreePicture(x);
