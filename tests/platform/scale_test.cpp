@@ -240,6 +240,53 @@ TEST(Scale, TheDamageAndDirectDrawingAreInDevicePixels) {
   DeleteDC(memory);
 }
 
+// ---- Whole scales draw as they always have -----------------------------------------------
+// A hash of the pixels of seeded scenes of fills, figures and lines (no text:
+// those pixels depend on the fonts installed), copied from a bitmap and
+// drawn straight onto the window, at each whole scale. The hashes are what
+// the layer drew before fractional scales existed; a change to the replay's
+// mapping must leave them as they are.
+uint64_t Fnv(uint64_t h, const Image& image) {
+  for (COLORREF p : image.pixels) h = (h ^ p) * 1099511628211ull;
+  return h;
+}
+
+uint64_t ShapesHash(int scale) {
+  uint64_t h = 1469598103934665603ull;
+  for (uint32_t seed = 0; seed < 6; ++seed) {
+    std::mt19937 rng(seed);
+    std::vector<random_scene::Shape> scene;
+    const random_scene::Limits limits{Width, Height, seed < 3 ? 60 : 160, seed % 2 ? 9 : 3, 20};
+    for (int i = 0; i < 40; ++i) {
+      random_scene::Shape shape = random_scene::RandomShape(rng, limits);
+      shape.kind %= 4;
+      scene.push_back(shape);
+    }
+    const Drawing draw = [&](HDC dc) {
+      for (const random_scene::Shape& s : scene) random_scene::Draw(dc, s);
+    };
+    h = Fnv(h, Shown(draw, scale));
+    ScaledWindow direct(scale);
+    draw(direct.dc);
+    h = Fnv(h, direct.Read());
+  }
+  return h;
+}
+
+TEST(Scale, WholeScalesDrawShapesAsTheyAlwaysHave) {
+  const struct {
+    int scale;
+    uint64_t hash;
+  } cases[] = {{1, 15645266659819443603ull},
+               {2, 3814510869974211939ull},
+               {3, 14382598891766311727ull},
+               {4, 14117170954215086175ull}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scale);
+    EXPECT_EQ(ShapesHash(c.scale), c.hash);
+  }
+}
+
 // ---- Partial replays at a scale -----------------------------------------------------------
 using random_scene::Draw;
 using random_scene::Shape;
