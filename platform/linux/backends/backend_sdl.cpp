@@ -27,9 +27,10 @@
 // neither, window creation fails after one line on stderr. A message box
 // that opens while none of our windows has the focus flashes instead of
 // raising itself.
-// At a desktop scale s (MARBELQUIST_SCALE, else GDK_SCALE, else the X
-// resource Xft.dpi / 96) native windows are s times the layer's sizes and
-// positions, and pointer coordinates are divided by s.
+// At a desktop scale s from 1 to 4, a fraction or not (MARBELQUIST_SCALE,
+// else GDK_SCALE, else the X resource Xft.dpi / 96) native windows are the
+// layer's sizes and positions times s, rounded, and pointer coordinates are
+// the logical pixel drawn there (scale.h).
 // Limits: the scale is read once, at start; on Wayland only the two
 // variables are read (the compositor scales a window that has none), and
 // the window surface is SDL's renderer texture, since SDL 2 has no other
@@ -56,7 +57,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/backends/desktop.h"
 #include "platform/linux/internal.h"
+#include "platform/linux/scale.h"
 #include "platform/linux/user32/user_internal.h"
 #include "platform/linux/utf8.h"
 
@@ -72,7 +75,7 @@ struct SdlState {
   int stopPipe[2] = {-1, -1};  // SIGINT and SIGTERM write a byte here
   int64_t firstPresentNs = -1;
   bool shed = false;  // ShedStartUpMemory has run
-  int scale = 1;      // device pixels per logical pixel
+  double scale = 1;   // device pixels per logical pixel
 };
 
 SdlState& St() {
@@ -102,27 +105,16 @@ void ShedWhenSettled() {
 // ---- Scale ---------------------------------------------------------------------------------
 // Native windows, positions and sizes are in device pixels; the layer's
 // windows in logical ones.
-int Device(int logical) { return logical * St().scale; }
-int Logical(int device) {
-  const int k = St().scale;
-  return device >= 0 ? device / k : -((-device + k - 1) / k);  // rounds down
-}
+int Device(int logical) { return DeviceLength(logical, St().scale); }
+int Logical(int device) { return LogicalLength(device, St().scale); }
 
-// An integer 1 to 4, or 0 when the text is not one.
-int ScaleFrom(const char* text) {
-  if (!text || !*text) return 0;
-  char* end = nullptr;
-  const long value = std::strtol(text, &end, 10);
-  return *end == 0 && value >= 1 && value <= 4 ? int(value) : 0;
-}
-
-// Xft.dpi / 96, rounded, from the X server's resources (what xrdb sets).
-int XftScale() {
+// Xft.dpi / 96 from the X server's resources (what xrdb sets), 0 when unset.
+double XftScale() {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!driver || std::strcmp(driver, "x11") != 0) return 0;
   Display* display = XOpenDisplay(nullptr);
   if (!display) return 0;
-  int scale = 0;
+  double scale = 0;
   if (const char* resources = XResourceManagerString(display)) {
     XrmInitialize();
     if (XrmDatabase db = XrmGetStringDatabase(resources)) {
@@ -131,7 +123,7 @@ int XftScale() {
       if (XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr) {
         char* end = nullptr;
         const double dpi = std::strtod(value.addr, &end);
-        if (end != value.addr && dpi > 0) scale = std::clamp(int(std::lround(dpi / 96)), 1, 4);
+        if (end != value.addr && dpi > 0) scale = desktop::SnapScale(dpi / 96);
       }
       XrmDestroyDatabase(db);
     }
@@ -141,10 +133,9 @@ int XftScale() {
 }
 
 // MARBELQUIST_SCALE, else GDK_SCALE, else the X resources; 1 when none says.
-int DesktopScale() {
-  if (int s = ScaleFrom(std::getenv("MARBELQUIST_SCALE"))) return s;
-  if (int s = ScaleFrom(std::getenv("GDK_SCALE"))) return s;
-  if (int s = XftScale()) return s;
+double DesktopScale() {
+  if (double s = desktop::ScaleFromEnvironment()) return s;
+  if (double s = XftScale()) return s;
   return 1;
 }
 
@@ -724,7 +715,7 @@ namespace {
 double Scale() { return St().scale; }
 }  // namespace
 
-int SdlScale() { return St().scale; }
+double SdlScale() { return St().scale; }
 
 const Backend& SdlBackend() {
   static Backend backend{

@@ -19,9 +19,11 @@
 #include <cstdint>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "platform/linux/gdi32/gdi_internal.h"
 #include "platform/linux/internal.h"
+#include "platform/linux/scale.h"
 
 namespace w32::gdi {
 
@@ -90,45 +92,36 @@ void FillBox(cairo_surface_t* s, RECT clip, RECT r, COLORREF color) {
 // whole box). Without a pen the fill covers the box; with one the path runs
 // through the centres of the outermost pixels, so a 1-pixel pen lands exactly
 // on them.
-void DrawFigure(cairo_surface_t* s, RECT clip, const Entry& e) {
-  if (RasterFigure(s, clip, e)) return;
-  const RECT r = e.rect;
-  if (e.outlined && (r.right - r.left < 2 * e.unit || r.bottom - r.top < 2 * e.unit)) {
-    FillBox(s, clip, r, e.penColor);  // too thin to have an inside
+void DrawFigure(cairo_surface_t* s, RECT clip, const DeviceFigure& f) {
+  if (RasterFigure(s, clip, f)) return;
+  if (f.outlined && (f.right - f.left < 2 * f.unit || f.bottom - f.top < 2 * f.unit)) {
+    // Too thin to have an inside.
+    const RECT r{LONG(std::lround(f.left)), LONG(std::lround(f.top)), LONG(std::lround(f.right)),
+                 LONG(std::lround(f.bottom))};
+    FillBox(s, clip, r, f.penColor);
     return;
   }
   cairo_t* cr = ClippedCairo(s, clip);
-  double inset = e.outlined ? 0.5 * e.unit : 0;
-  AddRoundRect(cr, r.left + inset, r.top + inset, r.right - inset, r.bottom - inset,
-               e.cornerWidth / 2.0, e.cornerHeight / 2.0);
-  if (e.filled) {
-    SetSourceColor(cr, e.brushColor);
+  double inset = f.outlined ? 0.5 * f.unit : 0;
+  AddRoundRect(cr, f.left + inset, f.top + inset, f.right - inset, f.bottom - inset,
+               f.cornerWidth / 2.0, f.cornerHeight / 2.0);
+  if (f.filled) {
+    SetSourceColor(cr, f.brushColor);
     cairo_fill_preserve(cr);
   }
-  if (e.outlined) {
-    SetSourceColor(cr, e.penColor);
-    cairo_set_line_width(cr, e.penWidth);
-    cairo_set_line_join(cr, e.penWidth > e.unit ? CAIRO_LINE_JOIN_ROUND : CAIRO_LINE_JOIN_MITER);
+  if (f.outlined) {
+    SetSourceColor(cr, f.penColor);
+    cairo_set_line_width(cr, f.penWidth);
+    cairo_set_line_join(cr, f.penWidth > f.unit ? CAIRO_LINE_JOIN_ROUND : CAIRO_LINE_JOIN_MITER);
     cairo_stroke(cr);
   }
   cairo_destroy(cr);
 }
 
-// A 1-pixel line along a row or column is a box of whole pixels (unit
-// device pixels each): the first point's included, the last's not.
-RECT StraightRun(POINT from, POINT to, int unit) {
-  if (from.y == to.y) {
-    return from.x <= to.x ? RECT{from.x, from.y, to.x, from.y + unit}
-                          : RECT{to.x + unit, from.y, from.x + unit, from.y + unit};
-  }
-  return from.y <= to.y ? RECT{from.x, from.y, from.x + unit, to.y}
-                        : RECT{from.x, to.y + unit, from.x + unit, from.y + unit};
-}
-
 bool Straight(POINT from, POINT to) { return from.x == to.x || from.y == to.y; }
 
 void StrokeWithCairo(cairo_surface_t* s, RECT clip, double x0, double y0, double x1, double y1,
-                     int width, bool round, COLORREF color) {
+                     double width, bool round, COLORREF color) {
   cairo_t* cr = ClippedCairo(s, clip);
   SetSourceColor(cr, color);
   cairo_set_line_width(cr, width);
@@ -140,41 +133,21 @@ void StrokeWithCairo(cairo_surface_t* s, RECT clip, double x0, double y0, double
   cairo_destroy(cr);
 }
 
-// Coordinates are in device pixels, unit to a logical pixel; the half-pixel
-// offsets are half a logical pixel.
-void DrawLine(cairo_surface_t* s, RECT clip, const Entry& e) {
-  const POINT from{e.rect.left, e.rect.top}, to{e.rect.right, e.rect.bottom};
-  const int unit = e.unit;
-  if (e.penWidth == unit && Straight(from, to)) {
-    RECT run = StraightRun(from, to, unit);
-    if (!Empty(run)) FillBox(s, clip, run, e.penColor);
+// A line in device pixels (gdi_scale.cpp says where).
+void DrawLine(cairo_surface_t* s, RECT clip, const DeviceLine& l) {
+  if (l.straight) {
+    if (!Empty(l.run)) FillBox(s, clip, l.run, l.color);
     return;
   }
-  if (e.penWidth == unit) {
-    // Pull both ends back half a pixel along the line: the first pixel is
-    // covered, the last is not.
-    double dx = to.x - from.x, dy = to.y - from.y, length = std::hypot(dx, dy);
-    if (length == 0) return;
-    const double half = 0.5 * unit;
-    double ux = half * dx / length, uy = half * dy / length;
-    double x0 = from.x + half - ux, y0 = from.y + half - uy, x1 = to.x + half - ux,
-           y1 = to.y + half - uy;
-    if (!RasterLine(s, clip, x0, y0, x1, y1, unit, false, e.penColor)) {
-      StrokeWithCairo(s, clip, x0, y0, x1, y1, unit, false, e.penColor);
-    }
-    return;
-  }
-  double centre = (e.penWidth / unit) % 2 ? 0.5 * unit : 0;
-  double x0 = from.x + centre, y0 = from.y + centre, x1 = to.x + centre, y1 = to.y + centre;
-  if (!RasterLine(s, clip, x0, y0, x1, y1, e.penWidth, true, e.penColor)) {
-    StrokeWithCairo(s, clip, x0, y0, x1, y1, e.penWidth, true, e.penColor);
+  if (!RasterLine(s, clip, l.x0, l.y0, l.x1, l.y1, l.width, l.round, l.color)) {
+    StrokeWithCairo(s, clip, l.x0, l.y0, l.x1, l.y1, l.width, l.round, l.color);
   }
 }
 
 // Every pixel a line may touch: its run, or its ends' box widened by the pen
 // and a pixel of antialiasing.
 RECT LineBox(POINT from, POINT to, int width) {
-  if (width == 1 && Straight(from, to)) return StraightRun(from, to, 1);
+  if (width == 1 && Straight(from, to)) return StraightRun(from, to);
   RECT ends{std::min(from.x, to.x), std::min(from.y, to.y), std::max(from.x, to.x),
             std::max(from.y, to.y)};
   return Inflate(ends, width / 2 + 2);
@@ -244,10 +217,54 @@ void CopyRows(cairo_surface_t* dest, cairo_surface_t* src, const Span& s) {
   cairo_surface_mark_dirty_rectangle(dest, s.dx, s.dy, s.width, s.height);
 }
 
-// A copy between pictures of different scales: each logical pixel of the
-// source becomes destScale device pixels square.
-void PaintScaled(cairo_surface_t* dest, int destScale, cairo_surface_t* src, int srcScale,
+// Where each device pixel of a logical span at scale to reads from, at scale
+// from: the same place within the logical pixel it shows, as far as the
+// source's pixel has room.
+std::vector<int64_t> SourceOf(int64_t at, int64_t length, int64_t shift, double to, double from,
+                              int64_t limit) {
+  std::vector<int64_t> source;
+  for (int64_t d = DeviceEdge(at, to); d < DeviceEdge(at + length, to); ++d) {
+    const int64_t x = LogicalAt(d, to), first = DeviceEdge(x + shift, from);
+    const int64_t inside =
+        std::min(d - DeviceEdge(x, to), DeviceEdge(x + shift + 1, from) - first - 1);
+    source.push_back(std::clamp<int64_t>(first + inside, 0, limit - 1));
+  }
+  return source;
+}
+
+// A copy between pictures of which one is at a fractional scale, pixel by
+// pixel; false when either is not an image of ours or they overlap.
+bool CopyFractional(cairo_surface_t* dest, double destScale, cairo_surface_t* src, double srcScale,
+                    const Span& s) {
+  if (dest == src || !SameImageFormat(dest, src)) return false;
+  const RECT bounds = SurfaceBounds(dest);
+  const std::vector<int64_t> columns =
+      SourceOf(s.dx, s.width, s.sx - s.dx, destScale, srcScale, SurfaceBounds(src).right);
+  const std::vector<int64_t> rows =
+      SourceOf(s.dy, s.height, s.sy - s.dy, destScale, srcScale, SurfaceBounds(src).bottom);
+  const int64_t left = DeviceEdge(s.dx, destScale), top = DeviceEdge(s.dy, destScale);
+  const PixelRows from = OpenPixels(src), to = OpenPixels(dest);
+  const int64_t x0 = std::max<int64_t>(left, 0),
+                x1 = std::min<int64_t>(left + columns.size(), bounds.right);
+  const int64_t y0 = std::max<int64_t>(top, 0),
+                y1 = std::min<int64_t>(top + rows.size(), bounds.bottom);
+  for (int64_t y = y0; y < y1; ++y) {
+    const uint32_t* in = from.Row(rows[size_t(y - top)]);
+    uint32_t* out = to.Row(y);
+    for (int64_t x = x0; x < x1; ++x) out[x] = in[columns[size_t(x - left)]];
+  }
+  if (x0 < x1 && y0 < y1) {
+    cairo_surface_mark_dirty_rectangle(dest, int(x0), int(y0), int(x1 - x0), int(y1 - y0));
+  }
+  return true;
+}
+
+// A copy between pictures of different whole scales: each logical pixel of
+// the source becomes destScale device pixels square.
+void PaintScaled(cairo_surface_t* dest, double destScale, cairo_surface_t* src, double srcScale,
                  const Span& s) {
+  const bool whole = destScale == std::floor(destScale) && srcScale == std::floor(srcScale);
+  if (!whole && CopyFractional(dest, destScale, src, srcScale, s)) return;
   cairo_t* cr = cairo_create(dest);
   cairo_scale(cr, destScale, destScale);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -275,30 +292,18 @@ void PaintRows(cairo_surface_t* dest, cairo_surface_t* src, const Span& s) {
 
 }  // namespace
 
-Entry ScaledEntry(const Entry& e, int scale, const WCHAR* text, RECT bounds) {
-  Entry d = e;
-  d.unit = uint8_t(scale);
-  d.rect = ScaleRect(e.rect, scale);
-  d.cornerWidth = e.cornerWidth * scale;
-  d.cornerHeight = e.cornerHeight * scale;
-  d.penWidth = e.penWidth * scale;
-  if (e.op == Op::Text) {
-    // Text is laid out afresh at the larger size, so its box is its own.
-    d.face = ScaledFace(e.face, scale);
-    d.box = Intersect(TextEntryBox(d, text), bounds);
-  } else {
-    // Every other box is linear in the coordinates and the pen.
-    d.box = Intersect(ScaleRect(e.box, scale), bounds);
-  }
-  return d;
-}
-
 void DrawEntry(cairo_surface_t* s, RECT clip, const Entry& e, const WCHAR* text) {
   switch (e.op) {
-    case Op::Fill: FillBox(s, clip, e.rect, e.brushColor); return;
-    case Op::Figure: DrawFigure(s, clip, e); return;
-    case Op::Line: DrawLine(s, clip, e); return;
-    case Op::Text: DrawTextEntry(s, clip, e, text); return;
+    case Op::Fill: FillBox(s, clip, DeviceRect(e.rect, e.scale), e.brushColor); return;
+    case Op::Figure: DrawFigure(s, clip, FigureAt(e)); return;
+    case Op::Line: DrawLine(s, clip, LineAt(e)); return;
+    case Op::Text:
+      if (e.scale == 1) {
+        DrawTextEntry(s, clip, e, text);
+      } else {
+        DrawTextEntry(s, clip, TextAt(e), text);
+      }
+      return;
   }
 }
 
@@ -392,6 +397,6 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, i
   } else {
     PaintRows(d->target, s->target, span);
   }
-  NoteDirectDrawing(*d, ScaleRect(area, d->scale));
+  NoteDirectDrawing(*d, DeviceRect(area, d->scale));
   return TRUE;
 }

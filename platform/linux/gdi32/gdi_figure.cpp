@@ -259,8 +259,12 @@ void AddRow(FigurePlan& plan, const RowCover& outer, const RowCover& inner, bool
   }
 }
 
+// Everything a plan depends on, in device pixels: the box from the plan's
+// whole-pixel origin (a fraction only where a figure keeps its exact place
+// at a fractional scale), the corners and the pens.
 struct FigureKey {
-  int width, height, cornerWidth, cornerHeight, penWidth, unit;
+  double x0, y0, x1, y1, cornerWidth, cornerHeight;
+  int penWidth, unit;
   bool outlined, filled;
   bool operator==(const FigureKey&) const = default;
 };
@@ -268,8 +272,12 @@ struct FigureKey {
 struct FigureKeyHash {
   size_t operator()(const FigureKey& k) const {
     size_t h = 1469598103934665603ull;
-    for (int v : {k.width, k.height, k.cornerWidth, k.cornerHeight, k.penWidth, k.unit,
-                  int(k.outlined) * 2 + int(k.filled)}) {
+    for (double v : {k.x0, k.y0, k.x1, k.y1, k.cornerWidth, k.cornerHeight}) {
+      uint64_t bits;
+      std::memcpy(&bits, &v, sizeof bits);
+      h = (h ^ size_t(bits)) * 1099511628211ull;
+    }
+    for (int v : {k.penWidth, k.unit, int(k.outlined) * 2 + int(k.filled)}) {
       h = (h ^ size_t(uint32_t(v))) * 1099511628211ull;
     }
     return h;
@@ -277,7 +285,7 @@ struct FigureKeyHash {
 };
 
 // Plans kept at most, in bytes, per cache and at scale 1 (scale squared
-// times that above): every page's figures fit, about half of it, and a
+// times that above, the scale a fraction or not): every page's figures fit, about half of it, and a
 // clock's hands, whose every position is a plan of its own and seldom comes
 // back, cannot make the clock grow all day.
 constexpr size_t kPlanBudget = size_t{1} << 20;
@@ -300,7 +308,7 @@ struct KeptPlans {
       return found->second.plan;
     }
     FigurePlan plan = build();
-    const size_t budget = kPlanBudget * size_t(LargestScale()) * size_t(LargestScale());
+    const size_t budget = size_t(double(kPlanBudget) * LargestScale() * LargestScale());
     while (!recent.empty() && bytes + plan.Bytes() > budget) {
       auto oldest = plans.find(recent.back());
       bytes -= oldest->second.plan.Bytes();
@@ -318,22 +326,24 @@ KeptPlans<FigureKey, FigureKeyHash>& Plans() {
   return *cache;
 }
 
-// The figure's outline and inside, with its box at the origin.
-void FigureShapes(const Entry& e, int width, int height, Shape* outer, Shape* inner) {
-  *outer = MakeShape(0, 0, width, height, e.cornerWidth / 2.0, e.cornerHeight / 2.0);
+// The figure's outline and inside, its box as the key places it.
+void FigureShapes(const FigureKey& k, Shape* outer, Shape* inner) {
+  const double x0 = k.x0, y0 = k.y0, x1 = k.x1, y1 = k.y1;
+  *outer = MakeShape(x0, y0, x1, y1, k.cornerWidth / 2.0, k.cornerHeight / 2.0);
   *inner = *outer;
-  // Device pixels, unit to a logical one: a 1-pixel pen is unit wide and the
-  // outermost pixels' centres are half a unit in.
-  const int unit = e.unit;
-  if (e.outlined && e.penWidth == unit) {
-    *inner = MakeShape(unit, unit, width - unit, height - unit, outer->rx - unit, outer->ry - unit);
-  } else if (e.outlined) {
+  // Device pixels: a 1-pixel pen is unit wide and the outermost pixels'
+  // centres are half a unit in.
+  const int unit = k.unit;
+  if (k.outlined && k.penWidth == unit) {
+    *inner =
+        MakeShape(x0 + unit, y0 + unit, x1 - unit, y1 - unit, outer->rx - unit, outer->ry - unit);
+  } else if (k.outlined) {
     // A wide pen is centred on the path through the outermost pixels' centres
     // and has round joins: the band between the path grown and shrunk by half
     // the pen.
-    const double half = e.penWidth / 2.0, centre = 0.5 * unit;
-    const Shape path = MakeShape(centre, centre, width - centre, height - centre,
-                                 e.cornerWidth / 2.0, e.cornerHeight / 2.0);
+    const double half = k.penWidth / 2.0, centre = 0.5 * unit;
+    const Shape path = MakeShape(x0 + centre, y0 + centre, x1 - centre, y1 - centre,
+                                 k.cornerWidth / 2.0, k.cornerHeight / 2.0);
     *outer = MakeShape(path.x0 - half, path.y0 - half, path.x1 + half, path.y1 + half,
                        path.rx + half, path.ry + half);
     *inner = MakeShape(path.x0 + half, path.y0 + half, path.x1 - half, path.y1 - half,
@@ -341,26 +351,27 @@ void FigureShapes(const Entry& e, int width, int height, Shape* outer, Shape* in
   }
 }
 
-FigurePlan BuildPlan(const Entry& e, int width, int height) {
+FigurePlan BuildPlan(const FigureKey& k) {
   Shape outer, inner;
-  FigureShapes(e, width, height, &outer, &inner);
-  const Paint paint{e.filled, 0, 0};
+  FigureShapes(k, &outer, &inner);
+  const Paint paint{k.filled, 0, 0};
   FigurePlan plan;
   plan.top = int(std::floor(outer.y0));
   const int bottom = int(std::ceil(outer.y1));
   for (int y = plan.top; y < bottom; ++y) {
     const RowCover o = Cover(outer, y);
-    AddRow(plan, o, e.outlined ? Cover(inner, y) : o, !e.outlined, paint);
+    AddRow(plan, o, k.outlined ? Cover(inner, y) : o, !k.outlined, paint);
   }
   plan.rowStart.push_back(uint32_t(plan.pieces.size()));
   return plan;
 }
 
-const FigurePlan& PlanFor(const Entry& e) {
-  const int width = e.rect.right - e.rect.left, height = e.rect.bottom - e.rect.top;
-  const FigureKey key{width,      height, e.cornerWidth, e.cornerHeight,
-                      e.penWidth, e.unit, e.outlined,    e.filled};
-  return Plans().Get(key, [&] { return BuildPlan(e, width, height); });
+// The plan of a figure whose origin is at (originX, originY).
+const FigurePlan& PlanFor(const DeviceFigure& f, double originX, double originY) {
+  const FigureKey key{f.left - originX, f.top - originY, f.right - originX, f.bottom - originY,
+                      f.cornerWidth,    f.cornerHeight,  f.penWidth,        f.unit,
+                      f.outlined,       f.filled};
+  return Plans().Get(key, [&] { return BuildPlan(key); });
 }
 
 // Draws a kept plan with its origin at (originX, originY), within limits.
@@ -441,14 +452,14 @@ FigurePlan BuildLinePlan(const LineKey& k) {
 
 }  // namespace
 
-bool RasterFigure(cairo_surface_t* s, RECT clip, const Entry& e) {
+bool RasterFigure(cairo_surface_t* s, RECT clip, const DeviceFigure& f) {
   if (!WritablePixels(s)) return false;
-  if (!e.outlined && !e.filled) return true;
-  const RECT r = e.rect;
+  if (!f.outlined && !f.filled) return true;
   // A box too big to plan a row at a time is left to cairo.
-  if (int64_t{r.right - r.left} * (r.bottom - r.top) > (int64_t{1} << 26)) return false;
-  DrawPlan(s, Limits(s, clip), PlanFor(e), r.left, r.top, e.filled, PixelOf(e.brushColor),
-           PixelOf(e.penColor));
+  if ((f.right - f.left) * (f.bottom - f.top) > double(int64_t{1} << 26)) return false;
+  const double originX = std::floor(f.left), originY = std::floor(f.top);
+  DrawPlan(s, Limits(s, clip), PlanFor(f, originX, originY), int(originX), int(originY), f.filled,
+           PixelOf(f.brushColor), PixelOf(f.penColor));
   return true;
 }
 

@@ -21,6 +21,7 @@
 
 #include "platform/linux/gdi32/gdi_internal.h"
 #include "platform/linux/internal.h"
+#include "platform/linux/scale.h"
 
 namespace w32::gdi {
 
@@ -89,7 +90,8 @@ void Diff(const Recording& before, const Recording& after, std::vector<RECT>& da
     if (a && b && SameDrawing(*a, before, *b, after)) continue;
     // A changed time draws most of its glyphs again where they were.
     RECT changed;
-    if (a && b && TextInkDiff(*a, before.TextOf(*a), *b, after.TextOf(*b), &changed)) {
+    if (a && b && a->op == Op::Text && b->op == Op::Text &&
+        TextInkDiff(TextAt(*a), before.TextOf(*a), TextAt(*b), after.TextOf(*b), &changed)) {
       AddDamage(damage, changed);
       continue;
     }
@@ -123,7 +125,7 @@ void Replay(cairo_surface_t* s, const Recording& r, RECT area) {
 }
 
 bool SameDrawing(const Entry& a, const Recording& ra, const Entry& b, const Recording& rb) {
-  if (a.op != b.op || a.unit != b.unit || !SameRect(a.rect, b.rect) || !SameRect(a.box, b.box) ||
+  if (a.op != b.op || a.scale != b.scale || !SameRect(a.rect, b.rect) || !SameRect(a.box, b.box) ||
       a.cornerWidth != b.cornerWidth || a.cornerHeight != b.cornerHeight || a.filled != b.filled ||
       a.outlined != b.outlined || a.penWidth != b.penWidth || a.brushColor != b.brushColor ||
       a.penColor != b.penColor || a.textColor != b.textColor || a.bkMode != b.bkMode ||
@@ -174,7 +176,7 @@ void Submit(Dc& dc, Entry entry, const WCHAR* text, size_t length) {
   entry.textLength = static_cast<uint32_t>(length);
   const RECT bounds = SurfaceBounds(dc.target);
   entry.box = Intersect(entry.box, DcBounds(dc));
-  if (dc.scale > 1 && !Empty(entry.box)) entry = ScaledEntry(entry, dc.scale, text, bounds);
+  if (dc.scale != 1 && !Empty(entry.box)) entry = ScaledEntry(entry, dc.scale, text, bounds);
   if (Empty(entry.box)) return;
   DrawEntry(dc.target, bounds, entry, text);
   NoteDirectDrawing(dc, entry.box);
@@ -204,19 +206,7 @@ RECT DcBounds(const Dc& dc) {
   if (const Recording* r = DcRecording(dc)) return {0, 0, r->width, r->height};
   const RECT device = SurfaceBounds(dc.target);
   if (dc.scale == 1) return device;
-  return {0, 0, device.right / dc.scale, device.bottom / dc.scale};
-}
-
-void ScaleRecording(const Recording& from, int scale, Recording& to) {
-  to.width = from.width * scale;
-  to.height = from.height * scale;
-  to.text = from.text;
-  to.entries.clear();
-  to.entries.reserve(from.entries.size());
-  const RECT bounds{0, 0, to.width, to.height};
-  for (const Entry& e : from.entries) {
-    to.entries.push_back(ScaledEntry(e, scale, from.TextOf(e), bounds));
-  }
+  return {0, 0, LogicalLength(device.right, dc.scale), LogicalLength(device.bottom, dc.scale)};
 }
 
 bool BlitRecording(Dc& dest, const Recording& source, RECT span) {
@@ -230,11 +220,11 @@ bool BlitRecording(Dc& dest, const Recording& source, RECT span) {
   // are compared as they are drawn there.
   const Recording* drawn = &source;
   static Recording* scaled = new Recording;
-  if (dest.scale > 1) {
+  if (dest.scale != 1) {
     ScaleRecording(source, dest.scale, *scaled);
     drawn = scaled;
     // A whole copy also clears what lies past the last whole logical pixel.
-    span = whole ? SurfaceBounds(s) : ScaleRect(span, dest.scale);
+    span = whole ? SurfaceBounds(s) : DeviceRect(span, dest.scale);
   }
   std::vector<RECT> fresh;
   std::vector<RECT>* damage = picture ? &picture->damage : &fresh;

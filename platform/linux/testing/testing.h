@@ -27,10 +27,11 @@ namespace win32_testing {
 void UseHeadless();
 bool IsHeadless();
 // Draws headless windows at this many device pixels per logical pixel (1 to
-// 4), as on a high-density desktop: frames are that much larger, input and
-// everything the app sees stay logical. Call before the first window;
-// ResetLayer sets it back to 1.
-void SetHeadlessScale(int scale);
+// 4, a fraction or not), as on a high-density desktop: frames are that much
+// larger (round(size * scale)), input and everything the app sees stay
+// logical. Call before the first window; ResetLayer sets it back to 1.
+void SetHeadlessScale(double scale);
+inline void SetHeadlessScale(int scale) { SetHeadlessScale(double(scale)); }
 
 // ---- Fake clock ----------------------------------------------------------------
 // From this call on, GetSystemTime, GetLocalTime and GetTickCount64 read the
