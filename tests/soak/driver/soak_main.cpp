@@ -4,7 +4,8 @@
 //   soak_driver --rest-hours H           H hours of ticks and paints, no input
 //   --check-replay 1                     also compare every paint's partial
 //                                        replay with a full one
-//   --scale K                            draw the window at desktop scale K (1-4)
+//   --scale K                            draw the window at desktop scale K (1-4,
+//                                        a fraction or not: 1.5)
 //   --shift-days D                       start D days after the usual instant
 // Exits 1 when any invariant broke, 0 otherwise.
 #include <chrono>
@@ -25,7 +26,7 @@ struct Options {
   unsigned long long restHours = 0;
   unsigned long long reportEvery = 0;  // progress line every so many events; 0: none
   unsigned long long checkReplay = 0;  // 1: every paint's picture against a full replay
-  unsigned long long scale = 1;        // device pixels per logical pixel
+  double scale = 1;                    // device pixels per logical pixel
   unsigned long long shiftDays = 0;    // the fake clock starts this many days later
 };
 
@@ -38,8 +39,13 @@ bool Parse(int argc, char** argv, Options& o) {
     if (std::strcmp(argv[i], "--rest-hours") == 0) target = &o.restHours;
     if (std::strcmp(argv[i], "--report-every") == 0) target = &o.reportEvery;
     if (std::strcmp(argv[i], "--check-replay") == 0) target = &o.checkReplay;
-    if (std::strcmp(argv[i], "--scale") == 0) target = &o.scale;
     if (std::strcmp(argv[i], "--shift-days") == 0) target = &o.shiftDays;
+    if (std::strcmp(argv[i], "--scale") == 0 && hasValue) {
+      char* end = nullptr;
+      o.scale = std::strtod(argv[++i], &end);
+      if (end == argv[i] || *end != 0) return false;
+      continue;
+    }
     if (target == nullptr || !hasValue) return false;
     char* end = nullptr;
     *target = std::strtoull(argv[++i], &end, 10);
@@ -74,7 +80,7 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 
 int RunEvents(const Options& o) {
   const auto start = std::chrono::steady_clock::now();
-  soak::Rig rig(int(o.scale));
+  soak::Rig rig(o.scale);
   StartChecks(o);
   soak::RandomSource source(o.seed);
   unsigned long long findings = 0;
@@ -108,7 +114,7 @@ int RunEvents(const Options& o) {
 // No input at all: only the 50 ms tick and the once-a-second repaint.
 int RunRest(const Options& o) {
   const auto start = std::chrono::steady_clock::now();
-  soak::Rig rig(int(o.scale));
+  soak::Rig rig(o.scale);
   StartChecks(o);
   const int paintsBefore = win32_testing::PaintCount(rig.window());
   const uint64_t tickBefore = win32_testing::FakeTick();
