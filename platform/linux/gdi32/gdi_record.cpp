@@ -13,6 +13,7 @@
 // MARBELQUIST_FULL_REPAINT=1 replays everything on every paint.
 // Limits: only copies that map the bitmap one to one onto its destination
 // are replayed; any other copy from a recorded bitmap materialises it first.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -117,10 +118,16 @@ std::unique_ptr<Recording>& Spare() {
 }  // namespace
 
 // A fresh bitmap is black, then every entry that meets the area, in order.
+// A paint starts with a fill of the whole picture: when the first entry
+// there is a fill that covers the area, it sets every pixel itself.
 void Replay(cairo_surface_t* s, const Recording& r, RECT area) {
-  Clear(s, area);
-  for (const Entry& e : r.entries) {
-    if (!Empty(Intersect(e.box, area))) DrawEntry(s, area, e, r.TextOf(e));
+  auto meets = [&](const Entry& e) { return !Empty(Intersect(e.box, area)); };
+  auto first = std::find_if(r.entries.begin(), r.entries.end(), meets);
+  const bool covered = first != r.entries.end() && first->op == Op::Fill &&
+                       SameRect(Intersect(first->box, area), area);
+  if (!covered) Clear(s, area);
+  for (auto e = first; e != r.entries.end(); ++e) {
+    if (meets(*e)) DrawEntry(s, area, *e, r.TextOf(*e));
   }
 }
 
