@@ -442,6 +442,62 @@ TEST(Scale, TheDamageAndDirectDrawingAreInDevicePixels) {
   }
 }
 
+TEST(Scale, APaintsFirstFillIsLeftOutOnlyWhereLaterPanelsSetEveryPixel) {
+  // A background, then large fills and rounded rectangles with and without
+  // pens, wide pens, null brushes, ellipses, with lines and text between
+  // and over them: the picture, left out under what covers it, is the one
+  // every entry drawn whole gives.
+  for (double scale : {1.0, 1.25, 1.5, 2.0}) {
+    SCOPED_TRACE(scale);
+    std::mt19937 rng(4096 + unsigned(scale * 100));
+    auto in = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    ScaledWindow window(scale);
+    win32_testing::StartReplayCheck();
+    for (int frame = 0; frame < 20; ++frame) {
+      HDC memory = CreateCompatibleDC(nullptr);
+      HBITMAP bitmap = CreateCompatibleBitmap(memory, Width, Height);
+      HGDIOBJ old = SelectObject(memory, bitmap);
+      Fill(memory, {0, 0, Width, Height}, RGB(16, 19, 25));
+      for (int i = 0; i < 12; ++i) {
+        const int x = in(-20, Width - 20), y = in(-20, Height - 20);
+        const RECT r{x, y, x + in(60, 150), y + in(60, 120)};
+        const COLORREF a = RGB(in(0, 255), in(0, 255), in(0, 255));
+        const COLORREF b = RGB(in(0, 255), in(0, 255), in(0, 255));
+        const int corner = in(0, 2) * 12;
+        switch (in(0, 5)) {
+          case 0: Fill(memory, r, a); break;
+          case 1:
+          case 2:
+            WithPenAndBrush(memory, in(1, 2) == 1 ? 1 : 3, a, b, [&](HDC d) {
+              RoundRect(d, r.left, r.top, r.right, r.bottom, corner, corner);
+            });
+            break;
+          case 3: {
+            HGDIOBJ was = SelectObject(memory, GetStockObject(NULL_BRUSH));
+            RoundRect(memory, r.left, r.top, r.right, r.bottom, corner, corner);
+            SelectObject(memory, was);
+            break;
+          }
+          case 4:
+            WithPenAndBrush(memory, 1, a, b,
+                            [&](HDC d) { Ellipse(d, r.left, r.top, r.right, r.bottom); });
+            break;
+          case 5: Text(memory, L"12:34", in(10, 40), r, DT_SINGLELINE | DT_VCENTER); break;
+        }
+        if (in(0, 2) == 0) Line(memory, in(1, 3), {r.left, r.top}, {r.right, r.bottom});
+      }
+      BitBlt(window.dc, 0, 0, Width, Height, memory, 0, 0, SRCCOPY);
+      SelectObject(memory, old);
+      DeleteObject(bitmap);
+      DeleteDC(memory);
+    }
+    const win32_testing::ReplayCheck check = win32_testing::ReplayCheckResult();
+    win32_testing::StopReplayCheck();
+    EXPECT_EQ(check.frames, 20u);
+    EXPECT_EQ(check.mismatches, 0u) << check.first;
+  }
+}
+
 // ---- Whole scales draw as they always have -----------------------------------------------
 // A hash of the pixels of seeded scenes of fills, figures and lines (no text:
 // those pixels depend on the fonts installed), copied from a bitmap and

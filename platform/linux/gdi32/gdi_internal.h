@@ -172,6 +172,9 @@ std::unique_ptr<Recording> NewRecording(int width, int height);
 void RecycleRecording(std::unique_ptr<Recording> recording);
 // The recording's picture within area: black, then every entry that meets it.
 void Replay(cairo_surface_t* s, const Recording& r, RECT area);
+// The same with every entry drawn whole and no pixel left out: what Replay's
+// shortcuts must come to (for the seams' checks).
+void ReplayPlainly(cairo_surface_t* s, const Recording& r, RECT area);
 // BitBlt from a recorded bitmap onto pixels, coordinates mapped one to one:
 // replays what meets the copied span (only what changed, onto a window's
 // retained picture). False when it cannot, and the caller materialises.

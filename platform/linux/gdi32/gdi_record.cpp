@@ -14,6 +14,7 @@
 // Limits: only copies that map the bitmap one to one onto its destination
 // are replayed; any other copy from a recorded bitmap materialises it first.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -110,6 +111,57 @@ void Clear(cairo_surface_t* s, RECT area) {
   cairo_destroy(cr);
 }
 
+// Where an entry sets every pixel whatever was there before: a fill's box,
+// and the rows of a filled rounded rectangle between its corners, where a
+// pen of one pixel or none and the fill are opaque across the whole row.
+RECT OpaqueBox(const Entry& e) {
+  if (e.op == Op::Fill) return e.box;
+  if (e.op != Op::Figure || !e.filled) return {};
+  const DeviceFigure f = FigureAt(e);
+  if (f.outlined && f.penWidth > f.unit) return {};
+  const double ry = std::min(f.cornerHeight / 2, (f.bottom - f.top) / 2);
+  return {LONG(std::ceil(f.left)), LONG(std::ceil(f.top + ry)), LONG(std::floor(f.right)),
+          LONG(std::floor(f.bottom - ry))};
+}
+
+// The parts of the rectangles outside o, in at most limit rectangles; false
+// (and the list as it was) when they would be more.
+bool Subtract(std::vector<RECT>& parts, const RECT& o, size_t limit) {
+  std::vector<RECT> out;
+  for (const RECT& r : parts) {
+    const RECT cut = Intersect(r, o);
+    if (Empty(cut)) {
+      out.push_back(r);
+      continue;
+    }
+    for (const RECT& piece :
+         {RECT{r.left, r.top, r.right, cut.top}, RECT{r.left, cut.bottom, r.right, r.bottom},
+          RECT{r.left, cut.top, cut.left, cut.bottom},
+          RECT{cut.right, cut.top, r.right, cut.bottom}}) {
+      if (!Empty(piece)) out.push_back(piece);
+    }
+  }
+  if (out.size() > limit) return false;
+  parts = std::move(out);
+  return true;
+}
+
+// A paint's first fill is mostly covered again by the sidebar and the
+// panels drawn on it, which set those pixels whatever they were: it is drawn
+// only where none of the larger of them lies.
+void DrawUncovered(cairo_surface_t* s, RECT area, const Recording& r,
+                   std::vector<Entry>::const_iterator fill) {
+  constexpr int64_t kLargeEnough = 4096;  // pixels: smaller ones are not worth a look
+  constexpr size_t kMostParts = 64;
+  std::vector<RECT> parts{Intersect(fill->box, area)};
+  for (auto e = std::next(fill); e != r.entries.end(); ++e) {
+    const RECT covered = Intersect(OpaqueBox(*e), parts.size() == 1 ? parts[0] : area);
+    if (Area(covered) < kLargeEnough) continue;
+    if (!Subtract(parts, covered, kMostParts)) break;
+  }
+  for (const RECT& part : parts) DrawEntry(s, part, *fill, nullptr);
+}
+
 std::unique_ptr<Recording>& Spare() {
   static std::unique_ptr<Recording>* spare = new std::unique_ptr<Recording>();
   return *spare;
@@ -119,15 +171,26 @@ std::unique_ptr<Recording>& Spare() {
 
 // A fresh bitmap is black, then every entry that meets the area, in order.
 // A paint starts with a fill of the whole picture: when the first entry
-// there is a fill that covers the area, it sets every pixel itself.
+// there is a fill that covers the area, it sets every pixel itself, and it
+// need not set those that later fills and panels set again.
 void Replay(cairo_surface_t* s, const Recording& r, RECT area) {
   auto meets = [&](const Entry& e) { return !Empty(Intersect(e.box, area)); };
   auto first = std::find_if(r.entries.begin(), r.entries.end(), meets);
-  const bool covered = first != r.entries.end() && first->op == Op::Fill &&
-                       SameRect(Intersect(first->box, area), area);
-  if (!covered) Clear(s, area);
+  if (first == r.entries.end() || first->op != Op::Fill) {
+    Clear(s, area);
+  } else {
+    if (!SameRect(Intersect(first->box, area), area)) Clear(s, area);
+    DrawUncovered(s, area, r, first++);
+  }
   for (auto e = first; e != r.entries.end(); ++e) {
     if (meets(*e)) DrawEntry(s, area, *e, r.TextOf(*e));
+  }
+}
+
+void ReplayPlainly(cairo_surface_t* s, const Recording& r, RECT area) {
+  Clear(s, area);
+  for (const Entry& e : r.entries) {
+    if (!Empty(Intersect(e.box, area))) DrawEntry(s, area, e, r.TextOf(e));
   }
 }
 

@@ -84,13 +84,14 @@ void Logged(const w32::DrawCall& call) {
   Log().push_back(std::move(op));
 }
 
-// The picture a partial replay left against a full replay of the same list.
+// The picture a replay left, partial or whole, against every entry of the
+// same list drawn plainly.
 void Checked(cairo_surface_t* s, const Recording& r, bool partial) {
   Checker& c = Check();
   c.found.frames++;
   c.found.partial += partial ? 1 : 0;
   cairo_surface_t* full = cairo_image_surface_create(CAIRO_FORMAT_RGB24, r.width, r.height);
-  Replay(full, r, {0, 0, r.width, r.height});
+  ReplayPlainly(full, r, {0, 0, r.width, r.height});
   const PixelRows shown = OpenPixels(s), replayed = OpenPixels(full);
   for (int y = 0; y < r.height; ++y) {
     const uint32_t* rowA = shown.Row(y);
