@@ -1,9 +1,11 @@
 // The layer's drawing calls one at a time, on a picture of the start size:
 // where a frame's time goes.
 #include <benchmark/benchmark.h>
+#include <cairo.h>
 
 #include <cmath>
 
+#include "platform/linux/internal.h"
 #include "platform/linux/testing/testing.h"
 
 namespace {
@@ -95,6 +97,69 @@ void BM_ShapedLabel(benchmark::State& state) {
   DeleteObject(font);
 }
 BENCHMARK(BM_ShapedLabel)->Arg(13)->Arg(90);
+
+// ---- At the coordinate limit, scale 4 ------------------------------------------------------
+// Figures and lines reaching to the largest coordinates, drawn straight onto
+// a window-sized picture at scale 4 (4776 x 3244 device pixels): their cost
+// is that of the part inside it.
+constexpr int kLimit = 4194304;
+
+struct ScaledPicture {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 4 * Width, 4 * Height);
+  HDC dc = w32::CreateSurfaceDc(surface, nullptr, 4);
+  HPEN pen = CreatePen(PS_SOLID, 1, RGB(244, 246, 249));
+  HBRUSH brush = CreateSolidBrush(RGB(29, 34, 43));
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  HGDIOBJ oldBrush = SelectObject(dc, brush);
+  ~ScaledPicture() {
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(pen);
+    DeleteObject(brush);
+    w32::DestroySurfaceDc(dc);
+    cairo_surface_destroy(surface);
+  }
+};
+
+// What any drawing that covers the whole picture costs at least.
+void BM_FillWholePictureScale4(benchmark::State& state) {
+  ScaledPicture p;
+  RECT all{0, 0, Width, Height};
+  for (auto _ : state) FillRect(p.dc, &all, p.brush);
+}
+BENCHMARK(BM_FillWholePictureScale4)->Unit(benchmark::kMicrosecond);
+
+// The side of an ellipse as wide and tall as the limits allow, through the
+// window at x = 600: its outline only, then filled (half the picture).
+void BM_EllipseAtTheLimitScale4(benchmark::State& state) {
+  ScaledPicture p;
+  if (state.range(0) == 0) SelectObject(p.dc, GetStockObject(NULL_BRUSH));
+  for (auto _ : state) Ellipse(p.dc, -kLimit, -kLimit, 600, kLimit);
+  SelectObject(p.dc, p.brush);
+}
+BENCHMARK(BM_EllipseAtTheLimitScale4)
+    ->ArgName("filled")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond);
+
+// A line from the far corner of the coordinate range into the window.
+void BM_LineFromTheLimitScale4(benchmark::State& state) {
+  ScaledPicture p;
+  HPEN pen = CreatePen(PS_SOLID, int(state.range(0)), RGB(244, 246, 249));
+  SelectObject(p.dc, pen);
+  for (auto _ : state) {
+    MoveToEx(p.dc, -kLimit, -kLimit, nullptr);
+    LineTo(p.dc, 150, 120);
+  }
+  SelectObject(p.dc, p.pen);
+  DeleteObject(pen);
+}
+BENCHMARK(BM_LineFromTheLimitScale4)
+    ->ArgName("pen")
+    ->Arg(1)
+    ->Arg(18)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

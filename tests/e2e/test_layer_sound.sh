@@ -1,6 +1,6 @@
 # MessageBeep plays through libcanberra: with ALSA's default device routed
 # to a file the sound lands there; with no sound device the beep returns
-# quietly and the program carries on.
+# quietly, says nothing on stderr, and the program carries on.
 source "$(dirname "$0")/lib.sh"
 
 TITLE="MarbelquistClock - Time Studio"
@@ -19,6 +19,7 @@ stop_probe() {
   kill -TERM "$E2E_APP_PID"
   e2e_wait_exit
   [[ "$E2E_EXIT_CODE" == 0 ]] || e2e_fail "exit code $E2E_EXIT_CODE"
+  [[ ! -s "$E2E_TMP/app.err" ]] || e2e_fail "stderr: $(head -n 20 "$E2E_TMP/app.err")"
 }
 
 sound="$E2E_TMP/beep.raw"
@@ -47,4 +48,4 @@ beep_with "$E2E_TMP/no-card.conf"
 e2e_click "$id" 320 320
 e2e_wait_line '^CLICK 320 320$'
 stop_probe
-e2e_pass "without a sound device the beep returns quietly"
+e2e_pass "without a sound device the beep returns quietly, with nothing on stderr"

@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <random>
+#include <vector>
 
 #include "platform/linux/gdi32/gdi_internal.h"
+#include "platform/linux/scale.h"
 #include "tests/platform/gdi_test_canvas.h"
+#include "tests/platform/random_scene.h"
 
 namespace {
 
@@ -71,6 +75,68 @@ TEST(GdiRaster, AKeptFigurePlanDrawsTheSamePictureAnywhere) {
         ASSERT_EQ(a.At(x + 3, y + 7), b.At(x + 30, y + 24)) << x << "," << y;
     }
   }
+}
+
+// A figure or line worked out row by row inside the clip, as the ones that
+// reach far beyond the picture are, gives every pixel the value its kept
+// plan gives it.
+namespace gdi = w32::gdi;
+
+// A picture whose every pixel differs from its neighbours, so each blend shows.
+cairo_surface_t* Patterned(int width, int height) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  unsigned char* data = cairo_image_surface_get_data(s);
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(data + size_t(y) * cairo_image_surface_get_stride(s));
+    for (int x = 0; x < width; ++x) row[x] = 0xFF000000u | uint32_t(x * 2654435761u + y * 40503u);
+  }
+  cairo_surface_mark_dirty(s);
+  return s;
+}
+
+bool SamePixels(cairo_surface_t* a, cairo_surface_t* b) {
+  cairo_surface_flush(a);
+  cairo_surface_flush(b);
+  const size_t bytes =
+      size_t(cairo_image_surface_get_stride(a)) * cairo_image_surface_get_height(a);
+  return std::equal(cairo_image_surface_get_data(a), cairo_image_surface_get_data(a) + bytes,
+                    cairo_image_surface_get_data(b));
+}
+
+TEST(GdiRaster, AFigureWorkedOutInsideTheClipIsItsKeptPlansPicture) {
+  constexpr int Width = 160, Height = 120;
+  constexpr random_scene::Limits kLimits{Width, Height, 110, 20, 10};
+  std::mt19937 rng(2323);
+  auto in = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  int compared = 0;
+  for (int i = 0; i < 240; ++i) {
+    random_scene::Shape shape = random_scene::RandomShape(rng, kLimits);
+    shape.kind = 1 + i % 3;   // round rect, ellipse, line
+    shape.size = in(0, 120);  // corners up to larger than the box
+    const double scale = std::array{1.0, 2.0, 1.25, 3.0, 1.5, 4.0, 1.75}[i % 7];
+    SCOPED_TRACE(testing::Message() << "shape " << i << ", scale " << scale);
+    Canvas canvas(Width, Height);
+    random_scene::Draw(canvas.dc(), shape);
+    gdi::Recording scaled;
+    gdi::ScaleRecording(*gdi::DcRecording(*gdi::LookupDc(canvas.dc())), scale, scaled);
+    const int w = w32::DeviceLength(Width, scale), h = w32::DeviceLength(Height, scale);
+    const int left = in(-5, w - 1), top = in(-5, h - 1);
+    const RECT clip =
+        i % 5 ? RECT{left, top, in(left + 1, w + 5), in(top + 1, h + 5)} : RECT{0, 0, w, h};
+    for (const gdi::Entry& e : scaled.entries) {
+      if (e.op != gdi::Op::Figure && e.op != gdi::Op::Line) continue;
+      cairo_surface_t* planned = Patterned(w, h);
+      cairo_surface_t* rows = Patterned(w, h);
+      const auto draw = e.op == gdi::Op::Figure ? gdi::RasterFigure : gdi::RasterLine;
+      draw(planned, clip, e, gdi::RasterPath::KeptPlan);
+      draw(rows, clip, e, gdi::RasterPath::ClipRows);
+      EXPECT_TRUE(SamePixels(planned, rows));
+      cairo_surface_destroy(planned);
+      cairo_surface_destroy(rows);
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 150) << "most shapes record a figure or a line";
 }
 
 }  // namespace

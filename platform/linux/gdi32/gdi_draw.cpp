@@ -9,9 +9,10 @@
 // so straight edges are crisp; wider pens have round caps and joins; a
 // one-pixel LineTo leaves its end point, a wider one ends in a round cap
 // centred on it, as GDI's geometric pens do; empty or inverted rectangles
-// draw nothing; curves and slanted lines are antialiased. On 32-bit image
-// surfaces fills, figures with 1-pixel or no pens, and lines write pixels
-// directly (gdi_figure.cpp); everything else goes through cairo.
+// draw nothing; curves and slanted lines are antialiased. Fills write the
+// pixels of 32-bit image surfaces directly (gdi_raster.cpp), figures and
+// lines of any size too (gdi_figure.cpp); a fill on any other surface goes
+// through cairo.
 // Limits: figures and lines with a coordinate beyond +-4194304 are not drawn
 // (FALSE); BitBlt knows only SRCCOPY; no clipping regions, no mapping modes.
 #include <algorithm>
@@ -55,30 +56,6 @@ bool InRange(std::initializer_list<int> values) {
 
 RECT Inflate(RECT r, int by) { return {r.left - by, r.top - by, r.right + by, r.bottom + by}; }
 
-void AddCorner(cairo_t* cr, double cx, double cy, double rx, double ry, double from) {
-  cairo_save(cr);
-  cairo_translate(cr, cx, cy);
-  cairo_scale(cr, rx, ry);
-  cairo_arc(cr, 0, 0, 1, from, from + M_PI / 2);
-  cairo_restore(cr);
-}
-
-// A rectangle whose corners are quarter ellipses of radii rx, ry (0: square).
-void AddRoundRect(cairo_t* cr, double x0, double y0, double x1, double y1, double rx, double ry) {
-  rx = std::min(rx, (x1 - x0) / 2);
-  ry = std::min(ry, (y1 - y0) / 2);
-  if (rx <= 0 || ry <= 0) {
-    cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
-    return;
-  }
-  cairo_new_sub_path(cr);
-  AddCorner(cr, x1 - rx, y0 + ry, rx, ry, -M_PI / 2);
-  AddCorner(cr, x1 - rx, y1 - ry, rx, ry, 0);
-  AddCorner(cr, x0 + rx, y1 - ry, rx, ry, M_PI / 2);
-  AddCorner(cr, x0 + rx, y0 + ry, rx, ry, M_PI);
-  cairo_close_path(cr);
-}
-
 void FillBox(cairo_surface_t* s, RECT clip, RECT r, COLORREF color) {
   if (RasterBox(s, clip, r, color)) return;
   cairo_t* cr = ClippedCairo(s, clip);
@@ -88,59 +65,16 @@ void FillBox(cairo_surface_t* s, RECT clip, RECT r, COLORREF color) {
   cairo_destroy(cr);
 }
 
-// Fills and outlines a rounded rectangle (an ellipse when the corners are the
-// whole box). Without a pen the fill covers the box; with one the path runs
-// through the centres of the outermost pixels, so a 1-pixel pen lands exactly
-// on them.
-void DrawFigure(cairo_surface_t* s, RECT clip, const DeviceFigure& f) {
-  if (RasterFigure(s, clip, f)) return;
-  if (f.outlined && (f.right - f.left < 2 * f.unit || f.bottom - f.top < 2 * f.unit)) {
-    // Too thin to have an inside.
-    const RECT r{LONG(std::lround(f.left)), LONG(std::lround(f.top)), LONG(std::lround(f.right)),
-                 LONG(std::lround(f.bottom))};
-    FillBox(s, clip, r, f.penColor);
-    return;
-  }
-  cairo_t* cr = ClippedCairo(s, clip);
-  double inset = f.outlined ? 0.5 * f.unit : 0;
-  AddRoundRect(cr, f.left + inset, f.top + inset, f.right - inset, f.bottom - inset,
-               f.cornerWidth / 2.0, f.cornerHeight / 2.0);
-  if (f.filled) {
-    SetSourceColor(cr, f.brushColor);
-    cairo_fill_preserve(cr);
-  }
-  if (f.outlined) {
-    SetSourceColor(cr, f.penColor);
-    cairo_set_line_width(cr, f.penWidth);
-    cairo_set_line_join(cr, f.penWidth > f.unit ? CAIRO_LINE_JOIN_ROUND : CAIRO_LINE_JOIN_MITER);
-    cairo_stroke(cr);
-  }
-  cairo_destroy(cr);
-}
-
 bool Straight(POINT from, POINT to) { return from.x == to.x || from.y == to.y; }
 
-void StrokeWithCairo(cairo_surface_t* s, RECT clip, double x0, double y0, double x1, double y1,
-                     double width, bool round, COLORREF color) {
-  cairo_t* cr = ClippedCairo(s, clip);
-  SetSourceColor(cr, color);
-  cairo_set_line_width(cr, width);
-  cairo_set_line_cap(cr, round ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
-  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-  cairo_move_to(cr, x0, y0);
-  cairo_line_to(cr, x1, y1);
-  cairo_stroke(cr);
-  cairo_destroy(cr);
-}
-
-// A line in device pixels (gdi_scale.cpp says where).
-void DrawLine(cairo_surface_t* s, RECT clip, const DeviceLine& l) {
-  if (l.straight) {
-    if (!Empty(l.run)) FillBox(s, clip, l.run, l.color);
-    return;
-  }
-  if (!RasterLine(s, clip, l.x0, l.y0, l.x1, l.y1, l.width, l.round, l.color)) {
-    StrokeWithCairo(s, clip, l.x0, l.y0, l.x1, l.y1, l.width, l.round, l.color);
+// A 1-pixel line along a row or column is a run of whole pixels; any other
+// goes to the rasteriser (gdi_figure.cpp).
+void DrawLine(cairo_surface_t* s, RECT clip, const Entry& e) {
+  const DeviceLine l = LineAt(e);
+  if (!l.straight) {
+    RasterLine(s, clip, e);
+  } else if (!Empty(l.run)) {
+    FillBox(s, clip, l.run, l.color);
   }
 }
 
@@ -171,8 +105,10 @@ BOOL Figure(HDC handle, DrawCall::What what, RECT r, int cornerWidth, int corner
   Entry e;
   e.op = Op::Figure;
   e.rect = r;
-  e.cornerWidth = std::max(cornerWidth, 0);
-  e.cornerHeight = std::max(cornerHeight, 0);
+  // Corners larger than the box draw as corners the size of the box, and then
+  // stay within what a scale can multiply.
+  e.cornerWidth = std::clamp(cornerWidth, 0, int(r.right - r.left));
+  e.cornerHeight = std::clamp(cornerHeight, 0, int(r.bottom - r.top));
   e.filled = !brush.null;
   e.brushColor = e.filled ? brush.color : 0;
   e.outlined = !pen.null;
@@ -295,8 +231,8 @@ void PaintRows(cairo_surface_t* dest, cairo_surface_t* src, const Span& s) {
 void DrawEntry(cairo_surface_t* s, RECT clip, const Entry& e, const WCHAR* text) {
   switch (e.op) {
     case Op::Fill: FillBox(s, clip, DeviceRect(e.rect, e.scale), e.brushColor); return;
-    case Op::Figure: DrawFigure(s, clip, FigureAt(e)); return;
-    case Op::Line: DrawLine(s, clip, LineAt(e)); return;
+    case Op::Figure: RasterFigure(s, clip, e); return;
+    case Op::Line: DrawLine(s, clip, e); return;
     case Op::Text:
       if (e.scale == 1) {
         DrawTextEntry(s, clip, e, text);

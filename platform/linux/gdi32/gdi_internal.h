@@ -207,8 +207,8 @@ DeviceFigure FigureAt(const Entry& e);
 // scaled geometry, round(w * scale) wide.
 struct DeviceLine {
   bool straight = false;
-  RECT run{};  // straight: the pixels (empty: none)
-  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  RECT run{};                             // straight: the pixels (empty: none)
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the stroke, which a straight one is drawn as a run
   double width = 0;
   bool round = false;  // round ends (wider pens), else flat
   COLORREF color = 0;
@@ -239,11 +239,22 @@ bool RasterBox(cairo_surface_t* s, RECT clip, RECT r, COLORREF color);
 // The largest scale a surface DC has drawn at: caches of device-pixel work
 // (glyph masks, figure plans) hold scale squared times as much.
 double LargestScale();
-// Fills and outlines a rounded rectangle or ellipse.
-bool RasterFigure(cairo_surface_t* s, RECT clip, const DeviceFigure& f);
-// Strokes a line of that width from centre to centre, with round or flat ends.
-bool RasterLine(cairo_surface_t* s, RECT clip, double x0, double y0, double x1, double y1,
-                double width, bool round, COLORREF color);
+// How a figure or line reaches the pixels: the way chosen by where it lies,
+// or one way forced, for the test that compares them. Both give every pixel
+// the same value.
+enum class RasterPath : uint8_t {
+  Chosen,
+  KeptPlan,  // all its rows planned once and kept
+  ClipRows,  // only the rows and columns inside the clip, worked out afresh
+};
+// Fills and outlines a rounded rectangle or ellipse entry of any size, in
+// the device pixels of its scale (FigureAt).
+void RasterFigure(cairo_surface_t* s, RECT clip, const Entry& e,
+                  RasterPath path = RasterPath::Chosen);
+// Strokes a line entry of any length and pen, in the device pixels of its
+// scale (LineAt); a 1-pixel line along a row or column is a fill instead.
+void RasterLine(cairo_surface_t* s, RECT clip, const Entry& e,
+                RasterPath path = RasterPath::Chosen);
 // background, pen and fill mixed by the outer and inner coverage, in 256ths
 // (0 <= wi <= wo <= 256): background * (256 - wo) + pen * (wo - wi) + fill * wi.
 uint32_t BlendWeights(uint32_t background, uint32_t pen, uint32_t fill, uint32_t wo, uint32_t wi);

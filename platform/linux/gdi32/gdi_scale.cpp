@@ -86,20 +86,6 @@ DeviceLine LineAt(const Entry& e) {
   const POINT from{e.rect.left, e.rect.top}, to{e.rect.right, e.rect.bottom};
   DeviceLine l;
   l.color = e.penColor;
-  if (e.penWidth == 1 && (from.x == to.x || from.y == to.y)) {
-    // Along its length the line's ends are edges; across it, it is a
-    // 1-pixel pen wide from the edge where its pixels begin.
-    const RECT run = StraightRun(from, to);
-    const LONG unit = DevicePen(1, s);
-    l.straight = true;
-    l.run = DeviceRect(run, s);
-    if (from.y == to.y) {
-      l.run.bottom = l.run.top + unit;
-    } else {
-      l.run.right = l.run.left + unit;
-    }
-    return l;
-  }
   // A 1-pixel pen runs through the pixels' centres and is pulled back half
   // a pixel along the line at both ends: the first pixel is covered, the
   // last is not. A wider pen of odd width is centred on the pixels'
@@ -113,8 +99,21 @@ DeviceLine LineAt(const Entry& e) {
   if (thin) {
     const double dx = l.x1 - l.x0, dy = l.y1 - l.y0, length = std::hypot(dx, dy);
     const double half = 0.5 * s;
-    const double ux = half * dx / length, uy = half * dy / length;
+    const double ux = length > 0 ? half * dx / length : 0, uy = length > 0 ? half * dy / length : 0;
     l.x0 -= ux, l.y0 -= uy, l.x1 -= ux, l.y1 -= uy;
+  }
+  if (thin && (from.x == to.x || from.y == to.y)) {
+    // Along a row or column it is a run of whole pixels: along its length
+    // its ends are edges; across it, it is a 1-pixel pen wide from the edge
+    // where its pixels begin.
+    const LONG unit = DevicePen(1, s);
+    l.straight = true;
+    l.run = DeviceRect(StraightRun(from, to), s);
+    if (from.y == to.y) {
+      l.run.bottom = l.run.top + unit;
+    } else {
+      l.run.right = l.run.left + unit;
+    }
   }
   return l;
 }
