@@ -3,8 +3,9 @@
 # times the scale, rounded; on every page each 1-pixel rule is the same whole
 # number of device rows (1, 2, 2) on its rounded edge; clicks on every
 # navigation entry and on the dashboard's two buttons land; the dashboard's
-# time reads back through OCR; a message box is its logical size times the
-# scale with a crisp outline. On a 2560 x 1440 screen at Xft.dpi 144 under
+# time reads back through OCR; the smallest window is the minimum size times
+# the scale; a message box is its logical size times the scale with a crisp
+# outline. On a 2560 x 1440 screen at Xft.dpi 144 under
 # openbox the whole window, frame included, is on the screen.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/app.sh"
@@ -132,6 +133,24 @@ for DPI in 120 144 168; do
   mq_click $(centre $(d "${ON_TOP[@]}"))
   mq_wait_pixel $(d 760 432) "$C_PANEL" 20 >/dev/null
   e2e_pass "Xft.dpi $DPI: clicks on the format and ALWAYS ON TOP buttons land"
+
+  # Asked for less, the window stops at its minimum size times the scale,
+  # and the footer rule follows the bottom edge at h - 117.
+  xdotool windowsize "$MQ_WIN" 600 400
+  end=$((SECONDS + 20))
+  while e2e_geometry "$MQ_WIN"; [[ "${E2E_W}x${E2E_H}" == "$(d 1194)x$(d 811)" ]]; do
+    ((SECONDS < end)) || e2e_fail "Xft.dpi $DPI: the window did not react to a resize"
+    sleep 0.1
+  done
+  sleep 0.5
+  e2e_geometry "$MQ_WIN"
+  read -r want_w want_h <<<"$(d 1034 711)"
+  [[ "${E2E_W}x${E2E_H}" == "${want_w}x${want_h}" ]] ||
+    e2e_fail "Xft.dpi $DPI: asked for 600 x 400, the client is ${E2E_W}x${E2E_H}, expected ${want_w}x${want_h}"
+  shot="$(mq_wait_pixel $(d 100 594) "$C_BORDER" 20)"
+  got="$(run_of "$shot" $(d 100 594) down "$C_BORDER")"
+  [[ "$got" == "$rows" ]] || e2e_fail "Xft.dpi $DPI: the footer rule at the minimum size is $got rows (see $shot)"
+  e2e_pass "Xft.dpi $DPI: the smallest client is ${E2E_W} x ${E2E_H}; its footer rule $rows rows"
   mq_close_by_signal
 
   # A message box: its logical size times the scale; the OK button's left
