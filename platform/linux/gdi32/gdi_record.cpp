@@ -5,7 +5,11 @@
 // Implements: Submit (record, or draw at once on pixels), materialising a
 // recorded bitmap when its pixels are needed, the comparison of two lists
 // entry by entry in order, the damage as a short list of rectangles, replay
-// clipped to it, and each window's retained picture.
+// clipped to it, and each window's retained picture. A replay that starts
+// with a fill of the area neither clears it first nor fills what a later
+// fill or filled panel sets again whatever was there (the sidebar and cards
+// on a paint's background). At a desktop scale the lists compared and
+// replayed are the entries at that scale (gdi_scale.cpp).
 // Outside the damage every entry does the same to each pixel in both lists
 // (it is the same entry, or a text whose glyph coverage there is the same),
 // so the pixel is the same: this rests on the rasterisers being
