@@ -1,20 +1,344 @@
-// The Wayland backend.
+// The Wayland backend: windows on a Wayland compositor through
+// libwayland-client, with no toolkit between.
 //
-// Implements: nothing yet: its init always fails.
-// Limits: no Wayland.
+// Implements: the backend table; one xdg toplevel per shown window with its
+// title, app_id "com.marbelquist.clock", minimum size (and a fixed size for
+// a window without a sizing border), its owner as parent, server-side
+// decorations where the compositor offers xdg-decoration and libdecor's
+// title bar elsewhere (wayland_shell.cpp); two wl_shm buffers per window,
+// damage_buffer with the changed rectangles, one frame at a time through
+// frame callbacks (wayland_present.cpp); the left button, the vertical
+// wheel and the keys a box reads (wayland_input.cpp); close, configure as a
+// resize clamped to the minimum size, minimise. The scale every window is
+// drawn at: MARBELQUIST_SCALE or GDK_SCALE, else the main window's
+// fractional scale (wp_fractional_scale_v1, drawn through a wp_viewport),
+// else its preferred buffer scale (wl_surface v6), else the largest scale of
+// the outputs it is on, else of any output; a change repaints every window.
+// Waiting is one poll() on the connection and the stop pipe; a stop signal or
+// a lost connection asks every window to close. The screen is the first
+// output's size in logical pixels.
+// Limits: Wayland lets a client neither place its windows nor keep one
+// above the others, so positions and HWND_TOPMOST are the layer's alone;
+// it tells no minimised state back, so a minimised window is taken as
+// restored at once and keeps painting (the compositor holds its frames back
+// while it is hidden); one scale for all windows; until the replay draws at
+// fractions, a fractional scale is drawn at the nearest whole one and the
+// viewport shrinks it.
+#include <poll.h>
+#include <sys/stat.h>
+#include <wayland-client.h>
+
+#include <algorithm>
+#include <cerrno>  // program_invocation_short_name
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
 #include "platform/linux/backends/desktop.h"
+#include "platform/linux/backends/wayland.h"
+
+namespace w32::wayland {
+
+WaylandState& St() {
+  static WaylandState state;
+  return state;
+}
+
+WaylandWindow* Find(wl_surface* surface) {
+  if (!surface) return nullptr;
+  for (WaylandWindow* win : St().windows) {
+    if (win->surface == surface) return win;
+  }
+  return nullptr;
+}
+
+WaylandWindow* Native(Window& w) { return static_cast<WaylandWindow*>(w.native); }
+
+void Queue(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  PushInputMessage(window, message, wParam, lParam);
+  St().delivered++;
+}
+
+void QueueKind(HWND window, InputKind kind, int width, int height) {
+  PushInputKind(window, kind, width, height);
+  St().delivered++;
+}
+
+// ---- Scale ----------------------------------------------------------------------------------
+bool UsesViewport() { return St().viewporter && St().fractionalManager; }
+
+double DrawScale() { return WindowScale(); }
+
+int DeviceFromLogical(int logical) { return int(std::lround(logical * DrawScale())); }
+
+int LogicalFromSurface(double surface) { return int(std::floor(surface)); }
+
+namespace {
+
+int LargestOutputScale(const std::vector<wl_output*>* only) {
+  int scale = 0;
+  for (const WaylandOutput& o : St().outputs) {
+    if (only && std::find(only->begin(), only->end(), o.output) == only->end()) continue;
+    scale = std::max(scale, o.scale);
+  }
+  return scale;
+}
+
+// What the compositor says, for the first main window that has been told
+// anything; before that, the largest output's, so the first frame is
+// likely drawn at the right scale.
+double CompositorScale() {
+  for (const WaylandWindow* win : St().windows) {
+    if (win->isBox) continue;
+    if (win->preferred120 > 0 && UsesViewport()) return win->preferred120 / 120.0;
+    if (win->preferredBufferScale > 0) return win->preferredBufferScale;
+    if (int s = LargestOutputScale(&win->outputs)) return s;
+  }
+  const int any = LargestOutputScale(nullptr);
+  return any ? any : 1;
+}
+
+}  // namespace
+
+void ScaleReportsChanged() {
+  double s = St().envScale ? St().envScale : desktop::SnapScale(CompositorScale());
+  if (!UsesViewport()) s = std::round(s);  // a buffer scale is a whole number
+  if (s == St().scale) return;
+  St().scale = s;
+  for (const auto& [key, w] : WindowTable()) {
+    if (w->visible) InvalidateWhole(*w, false);
+  }
+}
+
+POINT OnConfigure(WaylandWindow* win, int width, int height) {
+  Window* w = PeekWindowRecord(win->hwnd);
+  if (!w) return {width, height};
+  const int minWidth = std::max<int>(1, w->minTrack.x - kFrameWidth);
+  const int minHeight = std::max<int>(1, w->minTrack.y - kFrameHeight);
+  const int cw = ClientWidth(*w), ch = ClientHeight(*w);
+  if (width <= 0 || height <= 0 || !(w->style & WS_THICKFRAME)) return {cw, ch};
+  const POINT size{std::max(width, minWidth), std::max(height, minHeight)};
+  if (size.x != cw || size.y != ch) QueueKind(win->hwnd, InputKind::Resize, size.x, size.y);
+  return size;
+}
+
+// ---- Waiting --------------------------------------------------------------------------------
+namespace {
+
+// A look that finds the connection quiet stays good for this long: the
+// message loop looks before and after every message it hands out.
+constexpr int64_t kQuietForNs = 2000000;
+
+void Lose() {
+  if (St().lost) return;
+  St().lost = true;
+  const int error = wl_display_get_error(St().display);
+  const wl_interface* interface = nullptr;
+  uint32_t id = 0;
+  const uint32_t code = wl_display_get_protocol_error(St().display, &interface, &id);
+  if (interface) {
+    std::fprintf(stderr, "%s: Wayland protocol error %u on %s@%u\n", program_invocation_short_name,
+                 code, interface->name, id);
+  } else {
+    std::fprintf(stderr, "%s: the Wayland connection was lost: %s\n", program_invocation_short_name,
+                 std::strerror(error ? error : EPIPE));
+  }
+  RequestCloseAll();
+  St().delivered++;
+}
+
+// Reads and dispatches what the compositor sent, waiting up to timeoutMs
+// (-1: no limit) for it. True when a stop signal is waiting.
+bool ReadAndDispatch(int timeoutMs) {
+  wl_display* display = St().display;
+  pollfd watched[2] = {{-1, POLLIN, 0}, {desktop::StopFd(), POLLIN, 0}};
+  bool reading = false;
+  if (!St().lost) {
+    while (wl_display_prepare_read(display) != 0) {
+      if (wl_display_dispatch_pending(display) < 0) return Lose(), false;
+    }
+    reading = true;
+    const bool unsent = wl_display_flush(display) < 0 && errno == EAGAIN;
+    watched[0] = {wl_display_get_fd(display), short(POLLIN | (unsent ? POLLOUT : 0)), 0};
+  }
+  const int ready = poll(watched, 2, timeoutMs);
+  if (reading) {
+    if (ready > 0 && (watched[0].revents & (POLLIN | POLLERR | POLLHUP))) {
+      if (wl_display_read_events(display) < 0) Lose();
+    } else {
+      wl_display_cancel_read(display);
+    }
+    if (!St().lost && wl_display_dispatch_pending(display) < 0) Lose();
+  }
+  St().quietAtNs = ready == 0 ? desktop::MonotonicNs() : -1;
+  return ready > 0 && (watched[1].revents & POLLIN);
+}
+
+}  // namespace
+
+bool WaitFor(bool (*done)(WaylandWindow*), WaylandWindow* win, int timeoutMs) {
+  const int64_t end = desktop::MonotonicNs() + int64_t{timeoutMs} * 1000000;
+  while (!done(win)) {
+    const int64_t left = (end - desktop::MonotonicNs()) / 1000000;
+    if (St().lost || left <= 0) return false;
+    if (ReadAndDispatch(int(left))) return false;
+  }
+  return true;
+}
+
+namespace {
+
+bool Pump(int timeoutMs) {
+  if (!St().ready) return false;
+  St().delivered = 0;
+  if (desktop::TakeStopRequest()) return RequestCloseAll(), true;
+  if (!St().lost && wl_display_dispatch_pending(St().display) < 0) Lose();
+  if (!St().lost) wl_display_flush(St().display);
+  if (St().delivered) return true;
+  if (timeoutMs == 0 && St().quietAtNs >= 0 &&
+      desktop::MonotonicNs() - St().quietAtNs < kQuietForNs) {
+    return false;
+  }
+  if (timeoutMs != 0) desktop::ShedWhenSettled();
+  ReadAndDispatch(timeoutMs);
+  if (desktop::TakeStopRequest()) return RequestCloseAll(), true;
+  return St().delivered > 0;
+}
+
+// ---- Start ----------------------------------------------------------------------------------
+// libwayland complains on stderr when it has no XDG_RUNTIME_DIR to find a
+// socket in; without one (or the socket) there is no compositor to reach.
+bool CompositorMayListen() {
+  if (const char* socket = std::getenv("WAYLAND_SOCKET"); socket && *socket) return true;
+  const char* name = std::getenv("WAYLAND_DISPLAY");
+  if (name && name[0] == '/') return true;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (!runtime || !*runtime) return false;
+  const std::string path = std::string(runtime) + "/" + (name && *name ? name : "wayland-0");
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+bool Init() {
+  if (St().ready) return true;
+  if (St().failed) return false;
+  St().failed = true;  // until it has worked
+  if (!CompositorMayListen() || !(St().display = wl_display_connect(nullptr))) return false;
+  if (!BindGlobals()) {
+    DropGlobals();
+    wl_display_disconnect(St().display);
+    St().display = nullptr;
+    return false;
+  }
+  St().envScale = desktop::ScaleFromEnvironment();
+  St().scale = 0;
+  St().failed = false;
+  St().ready = true;
+  ScaleReportsChanged();
+  desktop::LoopIsRunning();
+  return true;
+}
+
+POINT Screen() {
+  for (const WaylandOutput& o : St().outputs) {
+    if (o.modeWidth <= 0 || o.modeHeight <= 0) continue;
+    const int s = std::max(o.scale, 1);
+    return o.turned ? POINT{o.modeHeight / s, o.modeWidth / s}
+                    : POINT{o.modeWidth / s, o.modeHeight / s};
+  }
+  return {1920, 1080};
+}
+
+// ---- Windows ----------------------------------------------------------------------------
+bool Create(Window& w) {
+  auto* win = new WaylandWindow;
+  win->hwnd = w.handle;
+  St().windows.push_back(win);
+  w.native = win;
+  return true;
+}
+
+void Hide(WaylandWindow* win) {
+  DestroyRole(win);
+  win->mapped = false;
+  win->configured = false;
+  win->outputs.clear();
+  win->preferred120 = win->preferredBufferScale = 0;
+}
+
+void Destroy(Window& w) {
+  WaylandWindow* win = Native(w);
+  if (!win) return;
+  Hide(win);
+  DestroyBuffers(win);
+  ForgetWindowInput(w.handle);
+  auto& list = St().windows;
+  list.erase(std::remove(list.begin(), list.end(), win), list.end());
+  delete win;
+  w.native = nullptr;
+  if (!St().lost) wl_display_flush(St().display);
+}
+
+bool Configured(WaylandWindow* win) { return win->configured; }
+
+// Shown once the compositor has configured the role: the first paint is
+// then drawn at the size it asked for.
+constexpr int kConfigureWaitMs = 5000;
+
+void Show(Window& w, bool show) {
+  WaylandWindow* win = Native(w);
+  if (!win) return;
+  if (!show) {
+    Hide(win);
+    if (!St().lost) wl_display_flush(St().display);
+    return;
+  }
+  if (win->surface) return;
+  win->isBox = w.isMessageBox;
+  CreateRole(w, win);
+  WaitFor(Configured, win, kConfigureWaitMs);
+  // A picture kept from before it was hidden goes onto the new surface.
+  if (win->current >= 0) {
+    win->pending = true;
+    PresentPending(win);
+  }
+}
+
+void SetTitle(Window& w) {
+  if (WaylandWindow* win = Native(w); win && win->surface) SetRoleTitle(w, win);
+}
+
+void SetTopmost(Window&) {}
+
+void SetMinimized(Window& w) {
+  WaylandWindow* win = Native(w);
+  if (!win || !w.minimized || !win->surface) return;
+  MinimizeRole(win);
+  QueueKind(w.handle, InputKind::Restore);  // nothing would ever say it is back
+}
+
+// The size comes with the next buffer, which answers a configure that asked
+// for it; a position cannot be set.
+void ApplyGeometry(Window& w) {
+  if (WaylandWindow* win = Native(w); win && win->unackedSerial) win->ackReady = true;
+}
+
+double Scale() { return St().scale > 0 ? St().scale : 1; }
+
+}  // namespace
+}  // namespace w32::wayland
 
 namespace w32 {
-namespace {
-bool Init() { return false; }
-bool Create(Window&) { return false; }
-void Nothing(Window&) {}
-void NothingShown(Window&, bool) {}
-cairo_surface_t* NoSurface(Window&) { return nullptr; }
-bool Pump(int) { return false; }
-double Scale() { return 1; }
-const Backend kWayland{Init,    Create,    Nothing, NothingShown, Nothing,   Nothing,      Nothing,
-                       Nothing, NoSurface, Nothing, Pump,         NoSurface, {1920, 1080}, Scale};
-}  // namespace
-const Backend& WaylandBackend() { return kWayland; }
+
+const Backend& WaylandBackend() {
+  using namespace wayland;
+  static Backend backend{Init,       Create,       Destroy,       Show,       SetTitle,
+                         SetTopmost, SetMinimized, ApplyGeometry, BeginPaint, EndPaint,
+                         Pump,       FrameOf,      {1920, 1080},  Scale};
+  if (St().ready) backend.screen = Screen();
+  return backend;
+}
+
 }  // namespace w32
