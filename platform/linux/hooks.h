@@ -64,6 +64,11 @@ struct Hooks {
   // A recorded bitmap was copied whole onto a window's retained picture;
   // partial: only what changed was replayed.
   void (*replayed)(cairo_surface_t* picture, const gdi::Recording& source, bool partial) = nullptr;
+  // While set, drawing uses empty caches of its own (layouts, glyph masks,
+  // figure and line plans) instead of the kept ones: a replay then draws
+  // what a process that never drew before draws. gdi::ForgetLayouts and
+  // gdi::ForgetPlans empty them.
+  bool coldCaches = false;
 };
 
 Hooks& TestHooks();

@@ -9,8 +9,8 @@
 
 #include "platform/linux/gdi32/gdi_internal.h"
 #include "platform/linux/scale.h"
+#include "support/random_scene.h"
 #include "tests/platform/gdi_test_canvas.h"
-#include "tests/platform/random_scene.h"
 
 namespace {
 

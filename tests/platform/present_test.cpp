@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "gdi_test_canvas.h"
-#include "random_scene.h"
+#include "support/random_scene.h"
 
 namespace {
 
@@ -177,11 +177,15 @@ TEST(Present, AReplayIsTheBitmapsPictureWhateverTheWindowHeldBefore) {
 using random_scene::Draw;
 using random_scene::Shape;
 
-// Boxes up to 160 wide, lines rising 60, pens up to 9, fonts up to 60.
-constexpr random_scene::Limits kLimits{Width, Height, 160, 9, 60};
+// Boxes up to 160 wide, lines rising 60, pens up to 9, fonts up to 60, and
+// now and then a figure or line far larger than the picture.
+constexpr random_scene::Limits kLimits{Width, Height, 160, 9, 60, true};
 
 Shape RandomShape(std::mt19937& rng) { return random_scene::RandomShape(rng, kLimits); }
 
+// Compared with a cold full replay: no layout or glyph mask kept from an
+// earlier frame, so a mask made from its neighbour must be the one a whole
+// rasterisation makes.
 TEST(Present, PartialReplaysAgreeWithAFullReplayThroughManyChanges) {
   std::mt19937 rng(20261218);
   std::vector<Shape> scene;
@@ -189,15 +193,18 @@ TEST(Present, PartialReplaysAgreeWithAFullReplayThroughManyChanges) {
   WindowPicture window;
   int64_t presented = 0;
   const int frames = 300;
+  win32_testing::StartReplayCheck();
   for (int frame = 0; frame < frames; ++frame) {
     random_scene::Edit(scene, rng, kLimits);
     Bitmap picture;
     for (const Shape& s : scene) Draw(picture.dc, s);
     BitBlt(window.dc, 0, 0, Width, Height, picture.dc, 0, 0, SRCCOPY);
     presented += Area(window.TakeDamage());
-    ASSERT_EQ(window.Read().pixels, Snapshot(picture.dc, Width, Height).pixels)
-        << "frame " << frame;
   }
+  const win32_testing::ReplayCheck check = win32_testing::ReplayCheckResult();
+  win32_testing::StopReplayCheck();
+  EXPECT_EQ(check.frames, uint64_t(frames));
+  EXPECT_EQ(check.mismatches, 0u) << check.first;
   EXPECT_LT(presented, int64_t{frames} * Width * Height) << "partial replays happened";
 }
 

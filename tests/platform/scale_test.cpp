@@ -17,7 +17,7 @@
 
 #include "gdi_test_canvas.h"
 #include "platform/linux/scale.h"
-#include "random_scene.h"
+#include "support/random_scene.h"
 
 namespace {
 
@@ -509,17 +509,31 @@ uint64_t Fnv(uint64_t h, const Image& image) {
   return h;
 }
 
+// A shape from the seed, drawn in a fixed order of its own so the hashes do
+// not depend on how the random scenes are made.
+random_scene::Shape PinnedShape(std::mt19937& rng, const random_scene::Limits& l) {
+  auto in = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  random_scene::Shape s{};
+  s.kind = in(0, 4) % 4;
+  const int x = in(-l.maxSize / 5, l.width), y = in(-l.maxSize / 5, l.height);
+  s.r = {x, y, x + in(0, l.maxSize), y + in(0, l.maxSize * 3 / 4)};
+  s.pen = in(0, 2) == 0 ? 0 : in(1, l.maxPen);
+  s.a = RGB(in(0, 255), in(0, 255), in(0, 255));
+  s.b = RGB(in(0, 255), in(0, 255), in(0, 255));
+  s.size = in(6, l.maxFont);
+  s.weight = in(0, 2) == 0 ? 700 : 400;
+  in(0, 4), in(0, 4);  // a text and a format, which shapes do not use
+  s.rise = l.maxSize * 3 / 8;
+  return s;
+}
+
 uint64_t ShapesHash(int scale) {
   uint64_t h = 1469598103934665603ull;
   for (uint32_t seed = 0; seed < 6; ++seed) {
     std::mt19937 rng(seed);
     std::vector<random_scene::Shape> scene;
     const random_scene::Limits limits{Width, Height, seed < 3 ? 60 : 160, seed % 2 ? 9 : 3, 20};
-    for (int i = 0; i < 40; ++i) {
-      random_scene::Shape shape = random_scene::RandomShape(rng, limits);
-      shape.kind %= 4;
-      scene.push_back(shape);
-    }
+    for (int i = 0; i < 40; ++i) scene.push_back(PinnedShape(rng, limits));
     const Drawing draw = [&](HDC dc) {
       for (const random_scene::Shape& s : scene) random_scene::Draw(dc, s);
     };
@@ -549,13 +563,14 @@ TEST(Scale, WholeScalesDrawShapesAsTheyAlwaysHave) {
 using random_scene::Draw;
 using random_scene::Shape;
 
-// Boxes up to 90 wide, lines rising 33, pens up to 5, fonts up to 40.
-constexpr random_scene::Limits kLimits{Width, Height, 90, 5, 40};
+// Boxes up to 90 wide, lines rising 33, pens up to 5, fonts up to 40, and
+// now and then a figure or line far larger than the picture.
+constexpr random_scene::Limits kLimits{Width, Height, 90, 5, 40, true};
 
 Shape RandomShape(std::mt19937& rng) { return random_scene::RandomShape(rng, kLimits); }
 
 TEST(Scale, PartialReplaysAgreeWithAFullReplayThroughManyChanges) {
-  for (double scale : {2.0, 3.0, 1.25, 1.5, 1.75}) {
+  for (double scale : {2.0, 3.0, 4.0, 1.25, 1.5, 1.75}) {
     SCOPED_TRACE(scale);
     std::mt19937 rng(20260716 + unsigned(scale == std::floor(scale) ? scale : scale * 100));
     std::vector<Shape> scene;

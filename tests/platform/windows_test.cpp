@@ -150,6 +150,66 @@ TEST_F(Layer, PaintDrawsIntoTheWindowsFrame) {
   EXPECT_EQ(win32_testing::PixelAt(window, 1194, 0), 0xFFFFFFFFu) << "outside the frame";
 }
 
+// The app's paint: the whole client area into a bitmap, copied to the window;
+// one small box changes colour with every paint, so the next copy replays
+// only that box onto the window's retained picture.
+int paintsWithBitmap = 0;
+std::optional<LRESULT> PaintThroughABitmap(HWND window, UINT message, WPARAM, LPARAM) {
+  if (message != WM_PAINT) return std::nullopt;
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(window, &ps);
+  RECT client;
+  GetClientRect(window, &client);
+  HDC memory = CreateCompatibleDC(dc);
+  HBITMAP bitmap = CreateCompatibleBitmap(dc, client.right, client.bottom);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  HBRUSH back = CreateSolidBrush(RGB(40, 90, 160));
+  FillRect(memory, &client, back);
+  HBRUSH box = CreateSolidBrush(RGB(250, ++paintsWithBitmap % 256, 0));
+  RECT corner{10, 10, 30, 30};
+  FillRect(memory, &corner, box);
+  BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteObject(back);
+  DeleteObject(box);
+  DeleteDC(memory);
+  EndPaint(window, &ps);
+  return 0;
+}
+
+TEST_F(Layer, AWindowResizedAndBackBetweenTwoPaintsShowsItsWholePicture) {
+  struct Case {
+    const char* name;
+    int scale;
+    int width, height;  // the client size between the two paints
+  } cases[] = {
+      {"smaller and back", 1, 1100, 760},
+      {"narrower and back", 1, 1034, 811},
+      {"larger and back", 1, 1300, 900},
+      {"smaller and back at scale 2", 2, 1100, 760},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    win32_testing::SetHeadlessScale(c.scale);
+    answer = PaintThroughABitmap;
+    HWND window = Shown();
+    win32_testing::StartReplayCheck();
+    win32_testing::InjectResize(window, c.width, c.height);
+    win32_testing::InjectResize(window, 1194, 811);
+    win32_testing::RunUntilIdle();
+    InvalidateRect(window, nullptr, FALSE);
+    win32_testing::RunUntilIdle();
+    const win32_testing::ReplayCheck check = win32_testing::ReplayCheckResult();
+    EXPECT_EQ(check.frames, 2u);
+    EXPECT_EQ(check.partial, 1u) << "the paint after it replays only the box again";
+    EXPECT_EQ(check.mismatches, 0u) << check.first;
+    EXPECT_EQ(win32_testing::PixelAt(window, 1193, 810), RGB(40, 90, 160));
+  }
+}
+
 TEST_F(Layer, DestroyingSendsDestroyThenNcDestroyAndStopsItsTimers) {
   HWND window = Shown();
   SetTimer(window, 1, 50, nullptr);

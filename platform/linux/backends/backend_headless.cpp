@@ -2,8 +2,10 @@
 // Built into the seams library only, never into the shipped program.
 //
 // Implements: each window's frame as a cairo RGB24 image surface of its
-// client size at the scale a test set (round(size * scale)), kept between paints (a resize
-// keeps the overlapping pixels); a 3840 x 2160 virtual screen; UseHeadless,
+// client size at the scale a test set (round(size * scale)), kept between
+// paints (a resize keeps the overlapping pixels, and counts as a new
+// surface, so the next paint replays everything); a 3840 x 2160 virtual
+// screen; UseHeadless,
 // IsHeadless and SetHeadlessScale, which install it as the backend hook
 // before the first window.
 // Limits: no native events: input comes only from the injection seams.
@@ -28,6 +30,7 @@ cairo_surface_t* NewFrame(int width, int height) {
 bool CreateFrame(Window& w) {
   const double scale = TestHooks().backendScale;
   w.frame = NewFrame(DeviceLength(ClientWidth(w), scale), DeviceLength(ClientHeight(w), scale));
+  w.surfaceGeneration++;
   if (cairo_surface_status(w.frame) == CAIRO_STATUS_SUCCESS) return true;
   cairo_surface_destroy(w.frame);
   w.frame = nullptr;
@@ -42,7 +45,9 @@ void DestroyFrame(Window& w) {
 void Nothing(Window&) {}
 void NothingShown(Window&, bool) {}
 
-// Keeps the overlapping part of the old picture, as a real window would.
+// Keeps the overlapping part of the old picture, as a real window would;
+// what the window shows is then no longer what its retained picture says
+// (a side that shrank and grew back holds black), so it is a new surface.
 void Regrow(Window& w) {
   if (w.minimized || !w.frame) return;
   const double scale = TestHooks().backendScale;
@@ -63,6 +68,7 @@ void Regrow(Window& w) {
   cairo_destroy(cr);
   cairo_surface_destroy(w.frame);
   w.frame = grown;
+  w.surfaceGeneration++;
 }
 
 cairo_surface_t* BeginPaint(Window& w) { return w.frame; }

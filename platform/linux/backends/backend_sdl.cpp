@@ -357,9 +357,9 @@ bool CreateNative(Window& w) {
   if (!native) native = CreateFresh(w);
   if (!native) return false;
   SDL_SetWindowData(native, "hwnd", w.handle);
-  SDL_SetWindowData(native, "presented", nullptr);  // a reused window is sent whole first
-  SDL_SetWindowData(native, "target", nullptr);
+  SDL_SetWindowData(native, "shadowed", nullptr);
   w.native = native;
+  w.surfaceGeneration++;  // a reused window is drawn and sent whole first
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!St().display && SDL_GetWindowWMInfo(native, &info) && info.subsystem == SDL_SYSWM_X11) {
@@ -474,22 +474,36 @@ void ApplyGeometry(Window& w) {
   }
   const int cw = Device(w.outer.right - w.outer.left - kFrameWidth);
   const int ch = Device(w.outer.bottom - w.outer.top - kFrameHeight);
-  if (!w.minimized && (width != cw || height != ch)) SDL_SetWindowSize(Native(w), cw, ch);
+  if (!w.minimized && (width != cw || height != ch)) {
+    SDL_SetWindowSize(Native(w), cw, ch);
+    w.surfaceGeneration++;  // SDL may hand out a new surface before it says so
+  }
 }
 
 // ---- Painting --------------------------------------------------------------------------
+// SDL frees the window surface on a resize and may allocate the next one at
+// the same address, so a new surface is known by the window's generation
+// count, bumped wherever SDL may have replaced it, never by its address.
+// A paint on a new surface draws everything (the layer forgets the retained
+// picture) and sends it whole; so does one that switches between drawing in
+// place and drawing into the shadow picture.
+void* const kYes = reinterpret_cast<void*>(1);  // a flag kept as SDL window data
+
+void DrawOn(Window& w, bool shadowed) {
+  const bool before = SDL_GetWindowData(Native(w), "shadowed") != nullptr;
+  if (before != shadowed) w.surfaceGeneration++;
+  SDL_SetWindowData(Native(w), "shadowed", shadowed ? kYes : nullptr);
+  if (w.surfaceGeneration != w.pictureGeneration) SDL_SetWindowData(Native(w), "whole", kYes);
+}
+
 cairo_surface_t* BeginPaint(Window& w) {
   SDL_Surface* surface = SDL_GetWindowSurface(Native(w));
   if (!surface) return nullptr;
-  // A new window surface (after creation or a resize) holds no picture yet.
-  if (SDL_GetWindowData(Native(w), "presented") != surface) ForgetPicture(w.picture.get());
   const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, surface->w);
   if (surface->format->format == SDL_PIXELFORMAT_RGB888 && surface->pitch >= stride &&
       surface->pitch % 4 == 0 && SDL_LockSurface(surface) == 0) {
     SDL_SetWindowData(Native(w), "locked", surface);  // EndPaint unlocks what was locked
-    // Drawing on another picture than last time: what it shows is unknown.
-    if (SDL_GetWindowData(Native(w), "target") != surface) ForgetPicture(w.picture.get());
-    SDL_SetWindowData(Native(w), "target", surface);
+    DrawOn(w, false);
     return cairo_image_surface_create_for_data(static_cast<unsigned char*>(surface->pixels),
                                                CAIRO_FORMAT_RGB24, surface->w, surface->h,
                                                surface->pitch);
@@ -500,9 +514,9 @@ cairo_surface_t* BeginPaint(Window& w) {
       cairo_image_surface_get_height(w.frame) != surface->h) {
     if (w.frame) cairo_surface_destroy(w.frame);
     w.frame = cairo_image_surface_create(CAIRO_FORMAT_RGB24, surface->w, surface->h);
+    w.surfaceGeneration++;
   }
-  if (SDL_GetWindowData(Native(w), "target") != w.frame) ForgetPicture(w.picture.get());
-  SDL_SetWindowData(Native(w), "target", w.frame);
+  DrawOn(w, true);
   return cairo_surface_reference(w.frame);
 }
 
@@ -535,9 +549,7 @@ void EndPaint(Window& w) {
   }
   ClearDamage(w.picture.get());
   if (!surface || !drawn) return;
-  // A new window surface (after creation or a resize) is sent whole once.
-  if (SDL_GetWindowData(Native(w), "presented") != surface) {
-    SDL_SetWindowData(Native(w), "presented", surface);
+  if (SDL_SetWindowData(Native(w), "whole", nullptr)) {
     changed.assign(1, SDL_Rect{0, 0, surface->w, surface->h});
   }
   if (changed.empty()) return;  // the picture did not change
@@ -594,6 +606,7 @@ void OnResize(HWND window, int width, int height) {
   if (width < Device(minWidth) || height < Device(minHeight)) {  // no window manager enforced it
     SDL_SetWindowSize(Native(*w), std::max(width, Device(minWidth)),
                       std::max(height, Device(minHeight)));
+    w->surfaceGeneration++;
   }
   PushInputKind(window, InputKind::Resize, std::max(Logical(width), minWidth),
                 std::max(Logical(height), minHeight));
@@ -604,7 +617,10 @@ void OnWindowEvent(const SDL_WindowEvent& e) {
   if (!window) return;
   switch (e.event) {
     case SDL_WINDOWEVENT_CLOSE: PushInputKind(window, InputKind::Close); break;
-    case SDL_WINDOWEVENT_SIZE_CHANGED: OnResize(window, e.data1, e.data2); break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      if (Window* w = PeekWindowRecord(window)) w->surfaceGeneration++;  // SDL made a new one
+      OnResize(window, e.data1, e.data2);
+      break;
     case SDL_WINDOWEVENT_MINIMIZED: PushInputKind(window, InputKind::Minimize); break;
     case SDL_WINDOWEVENT_RESTORED: PushInputKind(window, InputKind::Restore); break;
     case SDL_WINDOWEVENT_MOVED:

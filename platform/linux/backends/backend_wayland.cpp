@@ -337,15 +337,14 @@ double Scale() { return St().scale > 0 ? St().scale : 1; }
 }  // namespace
 }  // namespace w32::wayland
 
-namespace w32 {
-
-const Backend& WaylandBackend() {
-  using namespace wayland;
+// The module's one entry point, found by wayland_module.cpp with dlsym.
+extern "C" __attribute__((visibility("default"))) const w32::Backend*
+marbelquist_wayland_backend() {
+  using namespace w32;
+  using namespace w32::wayland;
   static Backend backend{Init,       Create,       Destroy,       Show,       SetTitle,
                          SetTopmost, SetMinimized, ApplyGeometry, BeginPaint, EndPaint,
                          Pump,       FrameOf,      {1920, 1080},  Scale};
   if (St().ready) backend.screen = Screen();
-  return backend;
+  return &backend;
 }
-
-}  // namespace w32

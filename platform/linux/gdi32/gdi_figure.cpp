@@ -333,16 +333,25 @@ struct KeptPlans {
     recent.push_front(key);
     return plans.emplace(key, Kept{std::move(plan), recent.begin()}).first->second.plan;
   }
+  void Clear() {
+    plans.clear();
+    recent.clear();
+    bytes = 0;
+  }
 };
 
+// The kept plans, or while the test hook asks for cold caches, plans of
+// their own.
 KeptPlans<FigureKey, FigureKeyHash>& Figures() {
   static auto* cache = new KeptPlans<FigureKey, FigureKeyHash>;
-  return *cache;
+  static auto* cold = new KeptPlans<FigureKey, FigureKeyHash>;
+  return TestHooks().coldCaches ? *cold : *cache;
 }
 
 KeptPlans<LineKey, LineKeyHash>& Lines() {
   static auto* cache = new KeptPlans<LineKey, LineKeyHash>;
-  return *cache;
+  static auto* cold = new KeptPlans<LineKey, LineKeyHash>;
+  return TestHooks().coldCaches ? *cold : *cache;
 }
 
 // ---- Which way ----------------------------------------------------------------------------
@@ -446,6 +455,11 @@ void Raster(cairo_surface_t* s, RECT clip, const Entry& e, const Geometry& g, Ra
 }
 
 }  // namespace
+
+void ForgetPlans() {
+  Figures().Clear();
+  Lines().Clear();
+}
 
 void RasterFigure(cairo_surface_t* s, RECT clip, const Entry& e, RasterPath path) {
   Raster(s, clip, e, FigureAt(e), path);

@@ -255,6 +255,9 @@ void RasterFigure(cairo_surface_t* s, RECT clip, const Entry& e,
 // scale (LineAt); a 1-pixel line along a row or column is a fill instead.
 void RasterLine(cairo_surface_t* s, RECT clip, const Entry& e,
                 RasterPath path = RasterPath::Chosen);
+// Drops the figure and line plans drawing keeps (the cold ones while the
+// test hook asks for cold caches).
+void ForgetPlans();
 // background, pen and fill mixed by the outer and inner coverage, in 256ths
 // (0 <= wi <= wo <= 256): background * (256 - wo) + pen * (wo - wi) + fill * wi.
 uint32_t BlendWeights(uint32_t background, uint32_t pen, uint32_t fill, uint32_t wo, uint32_t wi);
@@ -286,7 +289,7 @@ inline void ReportCall(const DrawCall& call) {
 }
 inline bool CallsReported() { return TestHooks().drawn != nullptr; }
 
-// ---- Text (gdi_text.cpp) -------------------------------------------------------------
+// ---- Text (gdi_fonts, gdi_layouts, gdi_glyph_masks, gdi_text.cpp) -----------------------
 FaceRef MakeFace(int height, int weight, bool italic, bool underline, bool strikeOut,
                  const WCHAR* faceName);
 void ForgetLayouts();

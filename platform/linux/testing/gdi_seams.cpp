@@ -5,7 +5,7 @@
 // (StartReplayCheck, ReplayCheckResult, StopReplayCheck) as its replay hook.
 // Limits: the log describes each call with the DC's pen, brush, font and
 // text colour at the time of the call; the check replays every copied frame
-// in full, so it is slow.
+// in full with cold caches, so it is slow.
 #include <cairo.h>
 
 #include <cstdio>
@@ -84,14 +84,27 @@ void Logged(const w32::DrawCall& call) {
   Log().push_back(std::move(op));
 }
 
-// The picture a replay left, partial or whole, against every entry of the
-// same list drawn plainly.
+// A full replay of the list with cold caches and no shortcut: every layout
+// shaped, every glyph mask rasterised and every figure planned anew, no
+// mask made from an earlier one, every entry drawn whole. The kept caches
+// are left as they were, so the check changes nothing that follows.
+cairo_surface_t* ColdReplay(const Recording& r) {
+  cairo_surface_t* full = cairo_image_surface_create(CAIRO_FORMAT_RGB24, r.width, r.height);
+  w32::TestHooks().coldCaches = true;
+  ReplayPlainly(full, r, {0, 0, r.width, r.height});
+  ForgetLayouts();
+  ForgetPlans();
+  w32::TestHooks().coldCaches = false;
+  return full;
+}
+
+// The picture a replay left, partial or whole, against a cold full replay
+// of the same list.
 void Checked(cairo_surface_t* s, const Recording& r, bool partial) {
   Checker& c = Check();
   c.found.frames++;
   c.found.partial += partial ? 1 : 0;
-  cairo_surface_t* full = cairo_image_surface_create(CAIRO_FORMAT_RGB24, r.width, r.height);
-  ReplayPlainly(full, r, {0, 0, r.width, r.height});
+  cairo_surface_t* full = ColdReplay(r);
   const PixelRows shown = OpenPixels(s), replayed = OpenPixels(full);
   for (int y = 0; y < r.height; ++y) {
     const uint32_t* rowA = shown.Row(y);

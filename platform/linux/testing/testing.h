@@ -154,8 +154,10 @@ void StopDrawLog();
 
 // ---- Replay check ------------------------------------------------------------------------
 // While on, every copy of a recorded bitmap onto a window's retained picture
-// is also replayed in full on the side, every entry drawn whole and no
-// shortcut taken, and compared with the picture, pixel for pixel.
+// is also replayed in full on the side, cold (no layout, glyph mask or
+// figure plan kept from before, no mask made from another) and with every
+// entry drawn whole, no shortcut taken, and compared with the picture,
+// pixel for pixel.
 struct ReplayCheck {
   uint64_t frames = 0;      // copies checked
   uint64_t partial = 0;     // of them, replayed only in part

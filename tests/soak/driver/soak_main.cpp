@@ -1,9 +1,16 @@
 // The soak driver: a long seeded stream of events against the real window,
-// or a day of fake time with no input at all.
+// a day of fake time with no input at all, or a random scene painted and
+// changed frame after frame.
 //   soak_driver --events N --seed S      random events, invariants after each
 //   soak_driver --rest-hours H           H hours of ticks and paints, no input
+//   soak_driver --scene-frames N --seed S
+//                                        N paints of a random scene that
+//                                        changes a little before each
+//   --far-shapes 1                       the scene also has figures over 2^26
+//                                        device pixels and lines from the
+//                                        coordinate limit
 //   --check-replay 1                     also compare every paint's partial
-//                                        replay with a full one
+//                                        replay with a cold full one
 //   --scale K                            draw the window at desktop scale K (1-4,
 //                                        a fraction or not: 1.5)
 //   --shift-days D                       start D days after the usual instant
@@ -16,6 +23,7 @@
 
 #include "app/app_state.h"
 #include "platform/linux/testing/testing.h"
+#include "scene_rig.h"
 #include "soak_rig.h"
 
 namespace {
@@ -28,6 +36,8 @@ struct Options {
   unsigned long long checkReplay = 0;  // 1: every paint's picture against a full replay
   double scale = 1;                    // device pixels per logical pixel
   unsigned long long shiftDays = 0;    // the fake clock starts this many days later
+  unsigned long long sceneFrames = 0;  // paints of a random scene instead of the app
+  unsigned long long farShapes = 0;    // 1: the scene has shapes far larger than the window
 };
 
 bool Parse(int argc, char** argv, Options& o) {
@@ -40,6 +50,8 @@ bool Parse(int argc, char** argv, Options& o) {
     if (std::strcmp(argv[i], "--report-every") == 0) target = &o.reportEvery;
     if (std::strcmp(argv[i], "--check-replay") == 0) target = &o.checkReplay;
     if (std::strcmp(argv[i], "--shift-days") == 0) target = &o.shiftDays;
+    if (std::strcmp(argv[i], "--scene-frames") == 0) target = &o.sceneFrames;
+    if (std::strcmp(argv[i], "--far-shapes") == 0) target = &o.farShapes;
     if (std::strcmp(argv[i], "--scale") == 0 && hasValue) {
       char* end = nullptr;
       o.scale = std::strtod(argv[++i], &end);
@@ -149,15 +161,39 @@ int RunRest(const Options& o) {
   return findings == 0 ? 0 : 1;
 }
 
+int RunScene(const Options& o) {
+  const auto start = std::chrono::steady_clock::now();
+  soak::SceneRig rig(o.scale, o.farShapes != 0, o.seed);
+  StartChecks(o);
+  for (unsigned long long i = 0; i < o.sceneFrames; ++i) {
+    rig.Step();
+    if (o.reportEvery != 0 && (i + 1) % o.reportEvery == 0) {
+      std::printf("progress frames %llu seconds %.1f\n", i + 1, SecondsSince(start));
+      std::fflush(stdout);
+    }
+  }
+  const soak::SceneStats& s = rig.stats();
+  std::printf(
+      "scene seed %llu scale %g paints %llu resizes %llu round-trips %llu in-place-edits %llu "
+      "far-paints %llu seconds %.1f\n",
+      o.seed, o.scale, static_cast<unsigned long long>(s.paints),
+      static_cast<unsigned long long>(s.resizes), static_cast<unsigned long long>(s.roundTrips),
+      static_cast<unsigned long long>(s.inPlaceEdits), static_cast<unsigned long long>(s.farPaints),
+      SecondsSince(start));
+  return ReportReplay(o) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Options o;
   if (!Parse(argc, argv, o)) {
     std::fprintf(stderr,
-                 "usage: soak_driver [--events N] [--seed S] [--report-every K] | --rest-hours H;"
+                 "usage: soak_driver [--events N] [--seed S] [--report-every K] | --rest-hours H"
+                 " | --scene-frames N [--far-shapes 1];"
                  " [--check-replay 1] [--shift-days D] [--scale K]\n");
     return 2;
   }
+  if (o.sceneFrames != 0) return RunScene(o);
   return o.restHours != 0 ? RunRest(o) : RunEvents(o);
 }

@@ -171,6 +171,16 @@ void Resize(Env& e) {
   wt::RunUntilIdle();
 }
 
+// Smaller and back before the window paints again: the paint's surface is
+// a new one, whatever its size says.
+void ResizeAndBack(Env& e) {
+  RECT client{};
+  GetClientRect(e.window, &client);
+  wt::InjectResize(e.window, Between(e.src, 0, client.right), Between(e.src, 0, client.bottom));
+  wt::InjectResize(e.window, client.right, client.bottom);
+  wt::RunUntilIdle();
+}
+
 void Minimize(Env& e) {
   wt::InjectMinimize(e.window);
   if (Chance(e.src, 50)) wt::RunFor(50 * Between(e.src, 1, 4));
@@ -298,6 +308,7 @@ constexpr EventKind Kinds[] = {
     {"click-anywhere", ClickAnywhere, 120},
     {"wheel", Wheel, 100},
     {"resize", Resize, 3},
+    {"resize-and-back", ResizeAndBack, 2},
     {"minimize", Minimize, 2},
     {"pump", Pump, 8},
     {"tick", Tick, 120},
