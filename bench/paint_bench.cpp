@@ -1,8 +1,8 @@
 // What one frame costs at the start size (1194 x 811): recording every page
 // in a typical state, a full paint (record and replay all) of every page at
-// desktop scales 1 and 2, the steady paint at rest (record, compare, replay
+// desktop scales 1, 1.5 and 2, the steady paint at rest (record, compare, replay
 // what changed), the whole paint message (also at scale 2), the tick and a
-// click lookup.
+// click lookup. Scales are given in per cent.
 #include <benchmark/benchmark.h>
 
 #include <cairo.h>
@@ -11,6 +11,7 @@
 #include "app/main_window.h"
 #include "app/page_table.h"
 #include "platform/linux/internal.h"
+#include "platform/linux/scale.h"
 #include "platform/linux/testing/testing.h"
 #include "render/kit.h"
 
@@ -89,9 +90,10 @@ HWND OpenWindow() {
 void BM_FullPaint(benchmark::State& state) {
   FreshState();
   SetUpPage(static_cast<Page>(state.range(0)));
-  const int scale = int(state.range(1));
+  const double scale = double(state.range(1)) / 100;
   cairo_surface_t* window =
-      cairo_image_surface_create(CAIRO_FORMAT_RGB24, ClientWidth * scale, ClientHeight * scale);
+      cairo_image_surface_create(CAIRO_FORMAT_RGB24, w32::DeviceLength(ClientWidth, scale),
+                                 w32::DeviceLength(ClientHeight, scale));
   HDC target = w32::CreateSurfaceDc(window, nullptr, scale);
   for (int warm = 0; warm < 2; ++warm) {  // the first frames shape every glyph
     Canvas canvas;
@@ -109,8 +111,8 @@ void BM_FullPaint(benchmark::State& state) {
   ClearFontCache();
 }
 BENCHMARK(BM_FullPaint)
-    ->ArgNames({"page", "scale"})
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {1, 2}})
+    ->ArgNames({"page", "scale_percent"})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {100, 150, 200}})
     ->Unit(benchmark::kMicrosecond);
 
 // Copying a finished picture to the window: the paint's block copy.
@@ -136,7 +138,7 @@ BENCHMARK(BM_Present)->Unit(benchmark::kMicrosecond);
 // composing, block copy, clean-up.
 void BM_PaintMessage(benchmark::State& state) {
   FreshState();
-  wt::SetHeadlessScale(int(state.range(1)));
+  wt::SetHeadlessScale(double(state.range(1)) / 100);
   HWND window = OpenWindow();
   SetUpPage(static_cast<Page>(state.range(0)));
   for (auto _ : state) {
@@ -148,8 +150,8 @@ void BM_PaintMessage(benchmark::State& state) {
   ClearFontCache();
 }
 BENCHMARK(BM_PaintMessage)
-    ->ArgNames({"page", "scale"})
-    ->ArgsProduct({{0, 2}, {1, 2}})
+    ->ArgNames({"page", "scale_percent"})
+    ->ArgsProduct({{0, 2}, {100, 150, 200}})
     ->Unit(benchmark::kMicrosecond);
 
 // The dashboard at rest: one paint a second, recorded, compared with the last

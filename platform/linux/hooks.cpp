@@ -6,6 +6,7 @@
 // Limits: none.
 #include "platform/linux/hooks.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/linux/user32/user_internal.h"
@@ -24,7 +25,9 @@ const Backend& CurrentBackend() {
 
 bool BackendIsHeadless() { return TestHooks().backend != nullptr; }
 
-// The replay draws at whole scales only, so a fraction is rounded.
-int WindowScale() { return int(std::lround(CurrentBackend().scale())); }
+double WindowScale() {
+  const double s = CurrentBackend().scale();
+  return std::isfinite(s) ? std::clamp(s, 1.0, 4.0) : 1.0;
+}
 
 }  // namespace w32

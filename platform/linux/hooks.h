@@ -40,7 +40,7 @@ struct DrawCall {
 struct Hooks {
   // Replaces the display: windows are created on this backend.
   const Backend* backend = nullptr;
-  int backendScale = 1;  // its device pixels per logical pixel
+  double backendScale = 1;  // its device pixels per logical pixel, 1 to 4
   // A fake clock: wall time in ms since the epoch, local time, the tick count,
   // and moving both on while GetMessageW would otherwise wait for a timer.
   int64_t (*utcMs)() = nullptr;

@@ -33,9 +33,10 @@ const std::vector<RECT>& Damage(const RetainedPicture* picture);
 void ClearDamage(RetainedPicture* picture);
 // A device context that draws straight onto a surface the caller owns (a
 // window's picture, retained between paints when picture is given). At a
-// scale above 1 the DC takes logical coordinates and draws scale device
-// pixels to each. Not counted among the live GDI objects.
-HDC CreateSurfaceDc(cairo_surface_t* target, RetainedPicture* picture = nullptr, int scale = 1);
+// scale above 1 (1 to 4, a fraction or not) the DC takes logical
+// coordinates and draws scale device pixels to each (scale.h). Not counted
+// among the live GDI objects.
+HDC CreateSurfaceDc(cairo_surface_t* target, RetainedPicture* picture = nullptr, double scale = 1);
 void DestroySurfaceDc(HDC dc);
 // Starts loading the fonts on a thread of their own, so the first frame
 // finds them ready; the first text drawn waits for it.

@@ -17,6 +17,7 @@
 
 #include "platform/linux/gdi32/gdi_internal.h"
 #include "platform/linux/internal.h"
+#include "platform/linux/scale.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ void Line(HDC dc, POINT from, POINT to) {
 
 // What a drawing on a bitmap of that logical size records, in the device
 // pixels of a scale.
-gdi::Recording Recorded(const Drawing& draw, int width, int height, int scale) {
+gdi::Recording Recorded(const Drawing& draw, int width, int height, double scale) {
   HDC memory = CreateCompatibleDC(nullptr);
   HBITMAP bitmap = CreateCompatibleBitmap(memory, width, height);
   HGDIOBJ old = SelectObject(memory, bitmap);
@@ -163,7 +164,7 @@ TEST(GdiClip, EveryPixelInsideAClipIsThePixelOfTheWholeDrawing) {
   for (const Shape& shape : shapes) {
     for (int pen : {0, 1, 18}) {
       if (shape.line && pen == 0) continue;
-      for (int scale = 1; scale <= 4; ++scale) {
+      for (double scale : {1.0, 1.25, 1.5, 1.75, 2.0, 3.0, 4.0}) {
         SCOPED_TRACE(testing::Message() << shape.name << ", pen " << pen << ", scale " << scale);
         const gdi::Recording r = Recorded(
             [&](HDC dc) {
@@ -191,10 +192,11 @@ TEST(GdiClip, EveryPixelInsideAClipIsThePixelOfTheWholeDrawing) {
 // A window's picture at a scale, kept between paints with the record of
 // how it was drawn.
 struct Window {
-  Window(int width, int height, int scale)
+  Window(int width, int height, double scale)
       : width(width),
         height(height),
-        surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width * scale, height * scale)),
+        surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w32::DeviceLength(width, scale),
+                                           w32::DeviceLength(height, scale))),
         picture(w32::NewRetainedPicture()),
         dc(w32::CreateSurfaceDc(surface, picture.get(), scale)) {}
   ~Window() {
@@ -240,7 +242,7 @@ TEST(GdiClip, PartialReplaysOfHugeFiguresAndLinesShowWhatAColdFullReplayShows) {
   const RECT from{0, 0, 1, 1}, to{216, 24, 690, 225};
   struct Case {
     const char* name;
-    int scale;
+    double scale;
     std::vector<Drawing> paints;
   } cases[] = {
       {"an ellipse of more than 2^26 pixels, 18-pixel pen",
@@ -260,6 +262,15 @@ TEST(GdiClip, PartialReplaysOfHugeFiguresAndLinesShowWhatAColdFullReplayShows) {
        {lineUnder(1, false), lineUnder(1, true), lineUnder(1, false)}},
       {"a wide line from the limit, scale 4",
        4,
+       {lineUnder(18, false), lineUnder(18, true), lineUnder(18, false)}},
+      {"an ellipse at the limit, scale 1.75",
+       1.75,
+       {figureOver(atLimit, 1, from), figureOver(atLimit, 1, to)}},
+      {"a line from the limit, scale 1.5",
+       1.5,
+       {lineUnder(1, false), lineUnder(1, true), lineUnder(1, false)}},
+      {"a wide line from the limit, scale 1.25",
+       1.25,
        {lineUnder(18, false), lineUnder(18, true), lineUnder(18, false)}},
   };
   for (const Case& c : cases) {

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <random>
 #include <vector>
 
 #include "platform/linux/gdi32/gdi_internal.h"
+#include "platform/linux/scale.h"
 #include "support/random_scene.h"
 #include "tests/platform/gdi_test_canvas.h"
 
@@ -111,13 +113,13 @@ TEST(GdiRaster, AFigureWorkedOutInsideTheClipIsItsKeptPlansPicture) {
     random_scene::Shape shape = random_scene::RandomShape(rng, kLimits);
     shape.kind = 1 + i % 3;   // round rect, ellipse, line
     shape.size = in(0, 120);  // corners up to larger than the box
-    const int scale = 1 + i % 4;
+    const double scale = std::array{1.0, 2.0, 1.25, 3.0, 1.5, 4.0, 1.75}[i % 7];
     SCOPED_TRACE(testing::Message() << "shape " << i << ", scale " << scale);
     Canvas canvas(Width, Height);
     random_scene::Draw(canvas.dc(), shape);
     gdi::Recording scaled;
     gdi::ScaleRecording(*gdi::DcRecording(*gdi::LookupDc(canvas.dc())), scale, scaled);
-    const int w = Width * scale, h = Height * scale;
+    const int w = w32::DeviceLength(Width, scale), h = w32::DeviceLength(Height, scale);
     const int left = in(-5, w - 1), top = in(-5, h - 1);
     const RECT clip =
         i % 5 ? RECT{left, top, in(left + 1, w + 5), in(top + 1, h + 5)} : RECT{0, 0, w, h};

@@ -144,6 +144,33 @@ TEST(Present, BitmapsStartBlack) {
   }
 }
 
+TEST(Present, AReplayIsTheBitmapsPictureWhateverTheWindowHeldBefore) {
+  // A paint's first fill covers the whole picture and sets every pixel
+  // itself; one that covers less leaves the rest black, as a fresh bitmap is.
+  const RECT fills[] = {{0, 0, Width, Height}, {-5, -5, Width + 5, Height + 5}, {0, 0, Width, 20}};
+  for (const RECT& first : fills) {
+    SCOPED_TRACE(first.bottom);
+    Bitmap bitmap;
+    bitmap.Fill(first, RGB(20, 30, 40));
+    random_scene::Draw(
+        bitmap.dc, {1, {30, 10, 200, 90}, 1, RGB(200, 0, 0), RGB(0, 200, 0), 20, 400, L"", 0, 0});
+    WindowPicture window;
+    cairo_t* cr = cairo_create(window.surface);  // what the window showed before
+    cairo_set_source_rgb(cr, 1, 1, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    BitBlt(window.dc, 0, 0, Width, Height, bitmap.dc, 0, 0, SRCCOPY);
+    const Image shown = window.Read();
+    // The bitmap's own pixels, drawn on a fresh surface entry by entry.
+    BitBlt(bitmap.dc, 0, 0, 1, 1, bitmap.dc, 1, 1, SRCCOPY);
+    Image own = Snapshot(bitmap.dc, Width, Height);
+    own.pixels[0] = shown.pixels[0];  // the one pixel the self-copy changed
+    EXPECT_EQ(shown.pixels, own.pixels);
+    EXPECT_EQ(shown.At(Width / 2, Height - 1),
+              first.bottom >= Height ? RGB(20, 30, 40) : RGB(0, 0, 0));
+  }
+}
+
 // ---- Equivalence: a window kept up to date by partial replays shows what a
 // full replay of the same bitmap shows, pixel for pixel. ----------------------------------
 

@@ -2,16 +2,19 @@
 // Built into the seams library only, never into the shipped program.
 //
 // Implements: each window's frame as a cairo RGB24 image surface of its
-// client size times the scale a test set, kept between paints (a resize
-// keeps the overlapping pixels, and counts as a new surface, so the next
-// paint replays everything); a 3840 x 2160 virtual screen; UseHeadless,
+// client size at the scale a test set (round(size * scale)), kept between
+// paints (a resize keeps the overlapping pixels, and counts as a new
+// surface, so the next paint replays everything); a 3840 x 2160 virtual
+// screen; UseHeadless,
 // IsHeadless and SetHeadlessScale, which install it as the backend hook
 // before the first window.
 // Limits: no native events: input comes only from the injection seams.
 #include <algorithm>
+#include <cmath>
 
 #include "platform/linux/hooks.h"
 #include "platform/linux/internal.h"
+#include "platform/linux/scale.h"
 #include "platform/linux/testing/testing.h"
 #include "platform/linux/user32/user_internal.h"
 
@@ -25,8 +28,8 @@ cairo_surface_t* NewFrame(int width, int height) {
 }
 
 bool CreateFrame(Window& w) {
-  const int scale = TestHooks().backendScale;
-  w.frame = NewFrame(ClientWidth(w) * scale, ClientHeight(w) * scale);
+  const double scale = TestHooks().backendScale;
+  w.frame = NewFrame(DeviceLength(ClientWidth(w), scale), DeviceLength(ClientHeight(w), scale));
   w.surfaceGeneration++;
   if (cairo_surface_status(w.frame) == CAIRO_STATUS_SUCCESS) return true;
   cairo_surface_destroy(w.frame);
@@ -47,9 +50,9 @@ void NothingShown(Window&, bool) {}
 // (a side that shrank and grew back holds black), so it is a new surface.
 void Regrow(Window& w) {
   if (w.minimized || !w.frame) return;
-  const int scale = TestHooks().backendScale;
-  const int width = std::max(ClientWidth(w) * scale, 1);
-  const int height = std::max(ClientHeight(w) * scale, 1);
+  const double scale = TestHooks().backendScale;
+  const int width = std::max(DeviceLength(ClientWidth(w), scale), 1);
+  const int height = std::max(DeviceLength(ClientHeight(w), scale), 1);
   if (cairo_image_surface_get_width(w.frame) == width &&
       cairo_image_surface_get_height(w.frame) == height) {
     return;
@@ -91,6 +94,6 @@ void win32_testing::UseHeadless() {
 
 bool win32_testing::IsHeadless() { return w32::BackendIsHeadless(); }
 
-void win32_testing::SetHeadlessScale(int scale) {
-  w32::TestHooks().backendScale = std::clamp(scale, 1, 4);
+void win32_testing::SetHeadlessScale(double scale) {
+  w32::TestHooks().backendScale = std::isfinite(scale) ? std::clamp(scale, 1.0, 4.0) : 1.0;
 }

@@ -21,9 +21,10 @@
 // above the others, so positions and HWND_TOPMOST are the layer's alone;
 // it tells no minimised state back, so a minimised window is taken as
 // restored at once and keeps painting (the compositor holds its frames back
-// while it is hidden); one scale for all windows; until the replay draws at
-// fractions, a fractional scale is drawn at the nearest whole one and the
-// viewport shrinks it.
+// while it is hidden); one scale for all windows. A fractional scale is
+// drawn at that fraction (sizes round(size * s), scale.h) and shown through
+// the viewport at the logical size; without a viewport the buffer scale is
+// the nearest whole one.
 #include <poll.h>
 #include <sys/stat.h>
 #include <wayland-client.h>
@@ -38,6 +39,7 @@
 
 #include "platform/linux/backends/desktop.h"
 #include "platform/linux/backends/wayland.h"
+#include "platform/linux/scale.h"
 
 namespace w32::wayland {
 
@@ -71,9 +73,14 @@ bool UsesViewport() { return St().viewporter && St().fractionalManager; }
 
 double DrawScale() { return WindowScale(); }
 
-int DeviceFromLogical(int logical) { return int(std::lround(logical * DrawScale())); }
+int DeviceFromLogical(int logical) { return DeviceLength(logical, DrawScale()); }
 
-int LogicalFromSurface(double surface) { return int(std::floor(surface)); }
+// Surface coordinates are logical; at a fractional scale the logical pixel
+// drawn under the pointer is that of the device pixel there.
+int LogicalFromSurface(double surface) {
+  const double s = DrawScale();
+  return int(LogicalAt(int64_t(std::floor(surface * s)), s));
+}
 
 namespace {
 

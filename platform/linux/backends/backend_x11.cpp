@@ -20,6 +20,7 @@
 
 #include "platform/linux/backends/desktop.h"
 #include "platform/linux/backends/x11_internal.h"
+#include "platform/linux/scale.h"
 
 namespace w32::x11 {
 
@@ -38,13 +39,12 @@ XWin* FindByXId(::Window id) {
 }
 
 namespace {
-// The scale the replay draws at: the desktop's, rounded while the replay
-// takes whole scales only.
-double DrawScale() { return std::round(St().scale); }
+// The scale the replay draws at: the desktop's, a fraction or not.
+double DrawScale() { return St().scale > 0 ? St().scale : 1; }
 }  // namespace
 
-int ToDevice(int logical) { return int(std::lround(logical * DrawScale())); }
-int ToLogical(int device) { return int(std::floor(device / DrawScale())); }
+int ToDevice(int logical) { return DeviceLength(logical, DrawScale()); }
+int ToLogical(int device) { return int(LogicalAt(device, DrawScale())); }
 
 namespace {
 

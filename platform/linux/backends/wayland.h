@@ -164,7 +164,7 @@ void QueueKind(HWND window, InputKind kind, int width = 0, int height = 0);
 void ScaleReportsChanged();  // an output or a surface told a new scale
 double DrawScale();          // device pixels per logical one, as the replay draws
 int DeviceFromLogical(int logical);
-int LogicalFromSurface(double surface);  // pointer coordinates: rounded down
+int LogicalFromSurface(double surface);  // pointer coordinates: the logical pixel shown there
 bool UsesViewport();
 // Runs the display's events until done() or the time is up; false when it
 // was not done (also on a stop signal, which the next pump takes).

@@ -1,8 +1,9 @@
 // The Wayland backend's seat: pointer and keyboard.
 //
 // Implements: the left button as WM_LBUTTONDOWN and WM_LBUTTONUP at the
-// pointer's surface coordinates rounded down (those are logical pixels
-// already: the buffer scale or the viewport maps them); the vertical wheel
+// logical pixel drawn under the pointer's surface coordinates (those are
+// logical already: the buffer scale or the viewport maps them; at a
+// fractional scale they are taken to the device pixel first); the vertical wheel
 // as WM_MOUSEWHEEL, from value120 (wl_pointer v8), else discrete steps as
 // 120 each, else a distance at 10 units a notch (touchpads), one message per
 // pointer frame, positive away from the user, at the point on the layer's

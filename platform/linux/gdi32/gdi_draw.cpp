@@ -20,9 +20,11 @@
 #include <cstdint>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "platform/linux/gdi32/gdi_internal.h"
 #include "platform/linux/internal.h"
+#include "platform/linux/scale.h"
 
 namespace w32::gdi {
 
@@ -63,35 +65,23 @@ void FillBox(cairo_surface_t* s, RECT clip, RECT r, COLORREF color) {
   cairo_destroy(cr);
 }
 
-// A 1-pixel line along a row or column is a box of whole pixels (unit
-// device pixels each): the first point's included, the last's not.
-RECT StraightRun(POINT from, POINT to, int unit) {
-  if (from.y == to.y) {
-    return from.x <= to.x ? RECT{from.x, from.y, to.x, from.y + unit}
-                          : RECT{to.x + unit, from.y, from.x + unit, from.y + unit};
-  }
-  return from.y <= to.y ? RECT{from.x, from.y, from.x + unit, to.y}
-                        : RECT{from.x, to.y + unit, from.x + unit, from.y + unit};
-}
-
 bool Straight(POINT from, POINT to) { return from.x == to.x || from.y == to.y; }
 
-// A 1-pixel line along a row or column is a fill; any other goes to the
-// rasteriser (gdi_figure.cpp).
+// A 1-pixel line along a row or column is a run of whole pixels; any other
+// goes to the rasteriser (gdi_figure.cpp).
 void DrawLine(cairo_surface_t* s, RECT clip, const Entry& e) {
-  const POINT from{e.rect.left, e.rect.top}, to{e.rect.right, e.rect.bottom};
-  if (e.penWidth == e.unit && Straight(from, to)) {
-    RECT run = StraightRun(from, to, e.unit);
-    if (!Empty(run)) FillBox(s, clip, run, e.penColor);
-    return;
+  const DeviceLine l = LineAt(e);
+  if (!l.straight) {
+    RasterLine(s, clip, e);
+  } else if (!Empty(l.run)) {
+    FillBox(s, clip, l.run, l.color);
   }
-  RasterLine(s, clip, e);
 }
 
 // Every pixel a line may touch: its run, or its ends' box widened by the pen
 // and a pixel of antialiasing.
 RECT LineBox(POINT from, POINT to, int width) {
-  if (width == 1 && Straight(from, to)) return StraightRun(from, to, 1);
+  if (width == 1 && Straight(from, to)) return StraightRun(from, to);
   RECT ends{std::min(from.x, to.x), std::min(from.y, to.y), std::max(from.x, to.x),
             std::max(from.y, to.y)};
   return Inflate(ends, width / 2 + 2);
@@ -163,10 +153,54 @@ void CopyRows(cairo_surface_t* dest, cairo_surface_t* src, const Span& s) {
   cairo_surface_mark_dirty_rectangle(dest, s.dx, s.dy, s.width, s.height);
 }
 
-// A copy between pictures of different scales: each logical pixel of the
-// source becomes destScale device pixels square.
-void PaintScaled(cairo_surface_t* dest, int destScale, cairo_surface_t* src, int srcScale,
+// Where each device pixel of a logical span at scale to reads from, at scale
+// from: the same place within the logical pixel it shows, as far as the
+// source's pixel has room.
+std::vector<int64_t> SourceOf(int64_t at, int64_t length, int64_t shift, double to, double from,
+                              int64_t limit) {
+  std::vector<int64_t> source;
+  for (int64_t d = DeviceEdge(at, to); d < DeviceEdge(at + length, to); ++d) {
+    const int64_t x = LogicalAt(d, to), first = DeviceEdge(x + shift, from);
+    const int64_t inside =
+        std::min(d - DeviceEdge(x, to), DeviceEdge(x + shift + 1, from) - first - 1);
+    source.push_back(std::clamp<int64_t>(first + inside, 0, limit - 1));
+  }
+  return source;
+}
+
+// A copy between pictures of which one is at a fractional scale, pixel by
+// pixel; false when either is not an image of ours or they overlap.
+bool CopyFractional(cairo_surface_t* dest, double destScale, cairo_surface_t* src, double srcScale,
+                    const Span& s) {
+  if (dest == src || !SameImageFormat(dest, src)) return false;
+  const RECT bounds = SurfaceBounds(dest);
+  const std::vector<int64_t> columns =
+      SourceOf(s.dx, s.width, s.sx - s.dx, destScale, srcScale, SurfaceBounds(src).right);
+  const std::vector<int64_t> rows =
+      SourceOf(s.dy, s.height, s.sy - s.dy, destScale, srcScale, SurfaceBounds(src).bottom);
+  const int64_t left = DeviceEdge(s.dx, destScale), top = DeviceEdge(s.dy, destScale);
+  const PixelRows from = OpenPixels(src), to = OpenPixels(dest);
+  const int64_t x0 = std::max<int64_t>(left, 0),
+                x1 = std::min<int64_t>(left + columns.size(), bounds.right);
+  const int64_t y0 = std::max<int64_t>(top, 0),
+                y1 = std::min<int64_t>(top + rows.size(), bounds.bottom);
+  for (int64_t y = y0; y < y1; ++y) {
+    const uint32_t* in = from.Row(rows[size_t(y - top)]);
+    uint32_t* out = to.Row(y);
+    for (int64_t x = x0; x < x1; ++x) out[x] = in[columns[size_t(x - left)]];
+  }
+  if (x0 < x1 && y0 < y1) {
+    cairo_surface_mark_dirty_rectangle(dest, int(x0), int(y0), int(x1 - x0), int(y1 - y0));
+  }
+  return true;
+}
+
+// A copy between pictures of different whole scales: each logical pixel of
+// the source becomes destScale device pixels square.
+void PaintScaled(cairo_surface_t* dest, double destScale, cairo_surface_t* src, double srcScale,
                  const Span& s) {
+  const bool whole = destScale == std::floor(destScale) && srcScale == std::floor(srcScale);
+  if (!whole && CopyFractional(dest, destScale, src, srcScale, s)) return;
   cairo_t* cr = cairo_create(dest);
   cairo_scale(cr, destScale, destScale);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -194,30 +228,18 @@ void PaintRows(cairo_surface_t* dest, cairo_surface_t* src, const Span& s) {
 
 }  // namespace
 
-Entry ScaledEntry(const Entry& e, int scale, const WCHAR* text, RECT bounds) {
-  Entry d = e;
-  d.unit = uint8_t(scale);
-  d.rect = ScaleRect(e.rect, scale);
-  d.cornerWidth = e.cornerWidth * scale;
-  d.cornerHeight = e.cornerHeight * scale;
-  d.penWidth = e.penWidth * scale;
-  if (e.op == Op::Text) {
-    // Text is laid out afresh at the larger size, so its box is its own.
-    d.face = ScaledFace(e.face, scale);
-    d.box = Intersect(TextEntryBox(d, text), bounds);
-  } else {
-    // Every other box is linear in the coordinates and the pen.
-    d.box = Intersect(ScaleRect(e.box, scale), bounds);
-  }
-  return d;
-}
-
 void DrawEntry(cairo_surface_t* s, RECT clip, const Entry& e, const WCHAR* text) {
   switch (e.op) {
-    case Op::Fill: FillBox(s, clip, e.rect, e.brushColor); return;
+    case Op::Fill: FillBox(s, clip, DeviceRect(e.rect, e.scale), e.brushColor); return;
     case Op::Figure: RasterFigure(s, clip, e); return;
     case Op::Line: DrawLine(s, clip, e); return;
-    case Op::Text: DrawTextEntry(s, clip, e, text); return;
+    case Op::Text:
+      if (e.scale == 1) {
+        DrawTextEntry(s, clip, e, text);
+      } else {
+        DrawTextEntry(s, clip, TextAt(e), text);
+      }
+      return;
   }
 }
 
@@ -311,6 +333,6 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, i
   } else {
     PaintRows(d->target, s->target, span);
   }
-  NoteDirectDrawing(*d, ScaleRect(area, d->scale));
+  NoteDirectDrawing(*d, DeviceRect(area, d->scale));
   return TRUE;
 }

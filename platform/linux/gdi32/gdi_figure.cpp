@@ -10,7 +10,10 @@
 // Lines of any width: a 1-pixel one with flat ends, pulled back half a pixel
 // so its first pixel is covered and its last is not; a wider one with round
 // ends on its points. Coverage is exact across each row and sampled on 8
-// sub-rows (gdi_coverage.cpp).
+// sub-rows (gdi_coverage.cpp). Entries are drawn in the device pixels of
+// their scale, as gdi_scale.cpp places them: a figure's box may lie on
+// fractions of a pixel there, and its plan is kept from the whole pixel at
+// or before its corner.
 // A figure or line near the picture is drawn from a kept plan of all its
 // rows; one reaching far beyond it is worked out row by row inside the clip
 // only, so its cost is that of its visible part. Both give each pixel the
@@ -77,25 +80,49 @@ struct Written {
 };
 
 // ---- Outlines of entries, in device pixels ------------------------------------------------
-// The figure's outline and inside, with its box at the origin.
-Outline FigureOutline(const Entry& e, int width, int height) {
+// Everything a figure's outline depends on: its box from its origin, the
+// whole pixel at or before its top left corner (a fraction only where a
+// figure keeps its exact place at a fractional scale), its corners and pens.
+struct FigureKey {
+  double x0, y0, x1, y1, cornerWidth, cornerHeight;
+  int penWidth, unit;
+  bool outlined, filled;
+  bool operator==(const FigureKey&) const = default;
+};
+
+struct PlacedFigure {
+  FigureKey key;
+  int originX, originY;
+};
+
+PlacedFigure FigureOf(const DeviceFigure& f) {
+  const double ox = std::floor(f.left), oy = std::floor(f.top);
+  return {{f.left - ox, f.top - oy, f.right - ox, f.bottom - oy, f.cornerWidth, f.cornerHeight,
+           f.penWidth, f.unit, f.outlined, f.filled},
+          int(ox),
+          int(oy)};
+}
+
+// The figure's outline and inside, from its origin.
+Outline FigureOutline(const FigureKey& k) {
   Outline o;
-  o.outlined = e.outlined, o.filled = e.filled;
-  o.outer = MakeShape(0, 0, width, height, e.cornerWidth / 2.0, e.cornerHeight / 2.0);
+  o.outlined = k.outlined, o.filled = k.filled;
+  const double x0 = k.x0, y0 = k.y0, x1 = k.x1, y1 = k.y1;
+  o.outer = MakeShape(x0, y0, x1, y1, k.cornerWidth / 2.0, k.cornerHeight / 2.0);
   o.inner = o.outer;
-  // Device pixels to a logical one: a 1-pixel pen is unit wide and the
-  // outermost pixels' centres are half a unit in.
-  const double unit = e.unit;
-  if (e.outlined && e.penWidth == e.unit) {
+  // A 1-pixel pen is unit device pixels wide and the outermost pixels'
+  // centres are half a unit in.
+  const double unit = k.unit;
+  if (k.outlined && k.penWidth == k.unit) {
     o.inner =
-        MakeShape(unit, unit, width - unit, height - unit, o.outer.rx - unit, o.outer.ry - unit);
-  } else if (e.outlined) {
+        MakeShape(x0 + unit, y0 + unit, x1 - unit, y1 - unit, o.outer.rx - unit, o.outer.ry - unit);
+  } else if (k.outlined) {
     // A wide pen is centred on the path through the outermost pixels' centres
     // and has round joins: the band between the path grown and shrunk by half
     // the pen.
-    const double half = e.penWidth / 2.0, centre = 0.5 * unit;
-    const Shape path = MakeShape(centre, centre, width - centre, height - centre,
-                                 e.cornerWidth / 2.0, e.cornerHeight / 2.0);
+    const double half = k.penWidth / 2.0, centre = 0.5 * unit;
+    const Shape path = MakeShape(x0 + centre, y0 + centre, x1 - centre, y1 - centre,
+                                 k.cornerWidth / 2.0, k.cornerHeight / 2.0);
     o.outer = MakeShape(path.x0 - half, path.y0 - half, path.x1 + half, path.y1 + half,
                         path.rx + half, path.ry + half);
     o.inner = MakeShape(path.x0 + half, path.y0 + half, path.x1 - half, path.y1 - half,
@@ -119,25 +146,12 @@ struct PlacedLine {
   int originX, originY;
 };
 
-// Coordinates are in device pixels, unit to a logical pixel; the half-pixel
-// offsets are half a logical pixel.
-PlacedLine LineOf(const Entry& e) {
-  double x0 = e.rect.left, y0 = e.rect.top, x1 = e.rect.right, y1 = e.rect.bottom;
-  const double unit = e.unit;
-  const bool thin = e.penWidth == e.unit;
-  if (thin) {
-    // Pull both ends back half a pixel along the line: the first pixel is
-    // covered, the last is not.
-    const double dx = x1 - x0, dy = y1 - y0, length = std::hypot(dx, dy), half = 0.5 * unit;
-    const double ux = length > 0 ? half * dx / length : 0, uy = length > 0 ? half * dy / length : 0;
-    x0 = x0 + half - ux, y0 = y0 + half - uy, x1 = x1 + half - ux, y1 = y1 + half - uy;
-  } else if ((e.penWidth / e.unit) % 2) {
-    // An odd pen is centred on the pixels' centres, an even one on their corners.
-    x0 += 0.5 * unit, y0 += 0.5 * unit, x1 += 0.5 * unit, y1 += 0.5 * unit;
-  }
-  const double half = e.penWidth / 2.0;
-  const double ox = std::floor(std::min(x0, x1) - half), oy = std::floor(std::min(y0, y1) - half);
-  return {{x0 - ox, y0 - oy, x1 - ox, y1 - oy, double(e.penWidth), !thin}, int(ox), int(oy)};
+// The line as gdi_scale.cpp places it, centre to centre, from its origin.
+PlacedLine LineOf(const DeviceLine& l) {
+  const double half = l.width / 2;
+  const double ox = std::floor(std::min(l.x0, l.x1) - half);
+  const double oy = std::floor(std::min(l.y0, l.y1) - half);
+  return {{l.x0 - ox, l.y0 - oy, l.x1 - ox, l.y1 - oy, l.width, l.round}, int(ox), int(oy)};
 }
 
 Outline LineOutline(const LineKey& k) {
@@ -257,17 +271,15 @@ void DrawPlan(cairo_surface_t* s, RECT limits, const Plan& plan, int originX, in
   w.Mark(s);
 }
 
-struct FigureKey {
-  int width, height, cornerWidth, cornerHeight, penWidth, unit;
-  bool outlined, filled;
-  bool operator==(const FigureKey&) const = default;
-};
-
 struct FigureKeyHash {
   size_t operator()(const FigureKey& k) const {
     size_t h = 1469598103934665603ull;
-    for (int v : {k.width, k.height, k.cornerWidth, k.cornerHeight, k.penWidth, k.unit,
-                  int(k.outlined) * 2 + int(k.filled)}) {
+    for (double v : {k.x0, k.y0, k.x1, k.y1, k.cornerWidth, k.cornerHeight}) {
+      uint64_t bits;
+      std::memcpy(&bits, &v, sizeof bits);
+      h = (h ^ size_t(bits)) * 1099511628211ull;
+    }
+    for (int v : {k.penWidth, k.unit, int(k.outlined) * 2 + int(k.filled)}) {
       h = (h ^ size_t(uint32_t(v))) * 1099511628211ull;
     }
     return h;
@@ -287,7 +299,7 @@ struct LineKeyHash {
 };
 
 // Plans kept at most, in bytes, per cache and at scale 1 (scale squared
-// times that above): every page's figures fit, about half of it, and a
+// times that above, the scale a fraction or not): every page's figures fit, about half of it, and a
 // clock's hands, whose every position is a plan of its own and seldom comes
 // back, cannot make the clock grow all day.
 constexpr size_t kPlanBudget = size_t{1} << 20;
@@ -310,7 +322,7 @@ struct KeptPlans {
       return found->second.plan;
     }
     Plan plan = build();
-    const size_t budget = kPlanBudget * size_t(LargestScale()) * size_t(LargestScale());
+    const size_t budget = size_t(double(kPlanBudget) * LargestScale() * LargestScale());
     while (!recent.empty() && bytes + plan.Bytes() > budget) {
       auto oldest = plans.find(recent.back());
       bytes -= oldest->second.plan.Bytes();
@@ -355,26 +367,58 @@ bool Planned(RasterPath path, const Outline& o, int originX, int originY, RECT b
          int64_t{originY} + o.bottom <= bounds.bottom + h;
 }
 
-// ---- Surfaces that are not images ------------------------------------------------------
-using Rasteriser = void (*)(cairo_surface_t*, RECT, const Entry&, RasterPath);
-
-Entry Moved(const Entry& e, int dx, int dy) {
-  Entry moved = e;
-  moved.rect = {e.rect.left + dx, e.rect.top + dy, e.rect.right + dx, e.rect.bottom + dy};
-  moved.box = {e.box.left + dx, e.box.top + dy, e.box.right + dx, e.box.bottom + dy};
-  return moved;
+// ---- In device pixels ------------------------------------------------------------------
+void Draw(cairo_surface_t* s, RECT clip, const DeviceFigure& f, RasterPath path) {
+  if (!f.outlined && !f.filled) return;
+  const PlacedFigure placed = FigureOf(f);
+  const RECT bounds = SurfaceBounds(s), limits = Intersect(clip, bounds);
+  const Outline o = FigureOutline(placed.key);
+  const Ink ink{f.filled, PixelOf(f.brushColor), PixelOf(f.penColor)};
+  if (!Planned(path, o, placed.originX, placed.originY, bounds)) {
+    DrawRows(s, limits, o, placed.originX, placed.originY, ink);
+    return;
+  }
+  const Plan& plan = Figures().Get(placed.key, [&] { return BuildPlan(o); });
+  DrawPlan(s, limits, plan, placed.originX, placed.originY, ink);
 }
 
-// The entry drawn on transparent black gives each pixel its colour already
-// weighted by coverage, and drawn in white its coverage: together a
+void Draw(cairo_surface_t* s, RECT clip, const DeviceLine& l, RasterPath path) {
+  const PlacedLine line = LineOf(l);
+  const RECT bounds = SurfaceBounds(s), limits = Intersect(clip, bounds);
+  const Outline o = LineOutline(line.key);
+  const Ink ink{false, 0, PixelOf(l.color)};
+  if (!Planned(path, o, line.originX, line.originY, bounds)) {
+    DrawRows(s, limits, o, line.originX, line.originY, ink);
+    return;
+  }
+  const Plan& plan = Lines().Get(line.key, [&] { return BuildPlan(o); });
+  DrawPlan(s, limits, plan, line.originX, line.originY, ink);
+}
+
+// ---- Surfaces that are not images ------------------------------------------------------
+// The same figure or line dx, dy whole pixels away, and in white.
+DeviceFigure Moved(DeviceFigure f, int dx, int dy) {
+  f.left += dx, f.right += dx, f.top += dy, f.bottom += dy;
+  return f;
+}
+DeviceLine Moved(DeviceLine l, int dx, int dy) {
+  l.x0 += dx, l.x1 += dx, l.y0 += dy, l.y1 += dy;
+  return l;
+}
+void Whiten(DeviceFigure& f) { f.penColor = f.brushColor = RGB(255, 255, 255); }
+void Whiten(DeviceLine& l) { l.color = RGB(255, 255, 255); }
+
+// The figure or line drawn on transparent black gives each pixel its colour
+// already weighted by coverage, and drawn in white its coverage: together a
 // premultiplied picture to composite over the surface.
-void Composite(cairo_surface_t* s, RECT area, const Entry& e, Rasteriser draw,
-               cairo_surface_t* colour, cairo_surface_t* cover) {
+template <typename Geometry>
+void Composite(cairo_surface_t* s, RECT area, const Geometry& g, cairo_surface_t* colour,
+               cairo_surface_t* cover) {
   const int w = area.right - area.left, h = area.bottom - area.top;
-  Entry moved = Moved(e, -area.left, -area.top);
-  draw(colour, {0, 0, w, h}, moved, RasterPath::Chosen);
-  moved.penColor = moved.brushColor = RGB(255, 255, 255);
-  draw(cover, {0, 0, w, h}, moved, RasterPath::Chosen);
+  Geometry moved = Moved(g, -area.left, -area.top);
+  Draw(colour, {0, 0, w, h}, moved, RasterPath::Chosen);
+  Whiten(moved);
+  Draw(cover, {0, 0, w, h}, moved, RasterPath::Chosen);
   const PixelRows colours = OpenPixels(colour), covers = OpenPixels(cover);
   for (int y = 0; y < h; ++y) {
     uint32_t* row = colours.Row(y);
@@ -388,16 +432,26 @@ void Composite(cairo_surface_t* s, RECT area, const Entry& e, Rasteriser draw,
   cairo_destroy(cr);
 }
 
-// The part of the entry inside the clip, on images of that size.
-void ThroughImage(cairo_surface_t* s, RECT clip, const Entry& e, Rasteriser draw) {
-  const RECT area = Intersect(clip, e.box);
+// The part inside the clip of what may touch box, on images of that size.
+template <typename Geometry>
+void ThroughImage(cairo_surface_t* s, RECT clip, RECT box, const Geometry& g) {
+  const RECT area = Intersect(clip, box);
   const int64_t w = area.right - area.left, h = area.bottom - area.top;
   if (Empty(area) || w * h > (int64_t{1} << 26)) return;
   cairo_surface_t* colour = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(w), int(h));
   cairo_surface_t* cover = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(w), int(h));
-  if (WritablePixels(colour) && WritablePixels(cover)) Composite(s, area, e, draw, colour, cover);
+  if (WritablePixels(colour) && WritablePixels(cover)) Composite(s, area, g, colour, cover);
   cairo_surface_destroy(colour);
   cairo_surface_destroy(cover);
+}
+
+template <typename Geometry>
+void Raster(cairo_surface_t* s, RECT clip, const Entry& e, const Geometry& g, RasterPath path) {
+  if (WritablePixels(s)) {
+    Draw(s, clip, g, path);
+  } else {
+    ThroughImage(s, clip, e.box, g);
+  }
 }
 
 }  // namespace
@@ -408,39 +462,11 @@ void ForgetPlans() {
 }
 
 void RasterFigure(cairo_surface_t* s, RECT clip, const Entry& e, RasterPath path) {
-  if (!e.outlined && !e.filled) return;
-  if (!WritablePixels(s)) {
-    ThroughImage(s, clip, e, RasterFigure);
-    return;
-  }
-  const RECT r = e.rect, bounds = SurfaceBounds(s), limits = Intersect(clip, bounds);
-  const int width = r.right - r.left, height = r.bottom - r.top;
-  const Outline o = FigureOutline(e, width, height);
-  const Ink ink{e.filled, PixelOf(e.brushColor), PixelOf(e.penColor)};
-  if (!Planned(path, o, r.left, r.top, bounds)) {
-    DrawRows(s, limits, o, r.left, r.top, ink);
-    return;
-  }
-  const FigureKey key{width,      height, e.cornerWidth, e.cornerHeight,
-                      e.penWidth, e.unit, e.outlined,    e.filled};
-  DrawPlan(s, limits, Figures().Get(key, [&] { return BuildPlan(o); }), r.left, r.top, ink);
+  Raster(s, clip, e, FigureAt(e), path);
 }
 
 void RasterLine(cairo_surface_t* s, RECT clip, const Entry& e, RasterPath path) {
-  if (!WritablePixels(s)) {
-    ThroughImage(s, clip, e, RasterLine);
-    return;
-  }
-  const PlacedLine line = LineOf(e);
-  const RECT bounds = SurfaceBounds(s), limits = Intersect(clip, bounds);
-  const Outline o = LineOutline(line.key);
-  const Ink ink{false, 0, PixelOf(e.penColor)};
-  if (!Planned(path, o, line.originX, line.originY, bounds)) {
-    DrawRows(s, limits, o, line.originX, line.originY, ink);
-    return;
-  }
-  const Plan& plan = Lines().Get(line.key, [&] { return BuildPlan(o); });
-  DrawPlan(s, limits, plan, line.originX, line.originY, ink);
+  Raster(s, clip, e, LineAt(e), path);
 }
 
 }  // namespace w32::gdi

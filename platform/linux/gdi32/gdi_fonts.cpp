@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <cwchar>
@@ -203,27 +204,29 @@ std::string DescribedFamily(const std::string& families, int weight, bool italic
 
 FontFace::~FontFace() {
   ForgetLayoutsOf(id);
-  Faces().erase(FaceKey{family, emSize, weight, italic, underline, strikeOut});
+  Faces().erase(FaceKey{family, pangoSize, weight, italic, underline, strikeOut});
   if (description) pango_font_description_free(description);
 }
 
 namespace {
 
-// The one face with these attributes; takes the description.
-FaceRef Intern(const std::string& family, int em, int weight, bool italic, bool underline,
-               bool strikeOut, PangoFontDescription* description) {
+// The one face with these attributes, its em in Pango's units; takes the
+// description.
+FaceRef Intern(const std::string& family, int pangoSize, int em, int weight, bool italic,
+               bool underline, bool strikeOut, PangoFontDescription* description) {
   static uint64_t serials = 0;
-  FaceKey key{family, em, weight, italic, underline, strikeOut};
+  FaceKey key{family, pangoSize, weight, italic, underline, strikeOut};
   if (auto found = Faces().find(key); found != Faces().end()) {
     if (FaceRef face = found->second.lock()) {
       pango_font_description_free(description);
       return face;
     }
   }
-  pango_font_description_set_absolute_size(description, em * PANGO_SCALE);
+  pango_font_description_set_absolute_size(description, pangoSize);
   auto face = std::make_shared<FontFace>();
   face->description = description;
   face->emSize = em;
+  face->pangoSize = pangoSize;
   face->weight = weight;
   face->italic = italic;
   face->underline = underline;
@@ -249,14 +252,17 @@ FaceRef MakeFace(int height, int weight, bool italic, bool underline, bool strik
   pango_font_description_set_weight(description, PangoWeight(pangoWeight));
   pango_font_description_set_style(description, italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
   const int em = EmSize(description, height);
-  return Intern(family, em, weight, italic, underline, strikeOut, description);
+  return Intern(family, em * PANGO_SCALE, em, weight, italic, underline, strikeOut, description);
 }
 
-FaceRef ScaledFace(const FaceRef& face, int scale) {
+// At a fractional scale the em is a fraction of a pixel too: Pango sizes
+// are in 1024ths.
+FaceRef ScaledFace(const FaceRef& face, double scale) {
   if (scale == 1) return face;
   if (face->scaledBy == scale && face->scaled) return face->scaled;
-  face->scaled = Intern(face->family, std::min(face->emSize * scale, kMaxEm * scale), face->weight,
-                        face->italic, face->underline, face->strikeOut,
+  const double em = face->emSize * scale;
+  face->scaled = Intern(face->family, int(std::lround(em * PANGO_SCALE)), int(std::lround(em)),
+                        face->weight, face->italic, face->underline, face->strikeOut,
                         pango_font_description_copy(face->description));
   face->scaledBy = scale;
   return face->scaled;

@@ -29,7 +29,8 @@ enum class Kind : uint8_t { Free, Brush, Pen, Font, Bitmap, Dc };
 // the recorded text drawn in it, so a recording outlives the font's handle.
 struct FontFace {
   PangoFontDescription* description = nullptr;
-  int emSize = 0;  // em height in pixels
+  int emSize = 0;     // em height in pixels, as asked for
+  int pangoSize = 0;  // the em Pango is given, in its units (1/1024 pixel): fractional when scaled
   int weight = 400;
   bool italic = false;
   bool underline = false;
@@ -38,7 +39,7 @@ struct FontFace {
   uint64_t id = 0;  // never reused: keys the layout cache
   // The same face at a window's scale, made on first use (ScaledFace).
   mutable std::shared_ptr<const FontFace> scaled;
-  mutable int scaledBy = 0;
+  mutable double scaledBy = 0;
   ~FontFace();
 };
 using FaceRef = std::shared_ptr<const FontFace>;
@@ -74,7 +75,7 @@ struct Dc {
   bool memory = false;                 // false: draws onto a surface its creator owns
   cairo_surface_t* target = nullptr;   // pixels drawn on; null while the bitmap records
   RetainedPicture* picture = nullptr;  // surface DCs of a window: what it shows
-  int scale = 1;                       // surface DCs: device pixels per logical pixel
+  double scale = 1;                    // surface DCs: device pixels per logical pixel
   HGDIOBJ pen = nullptr;
   HGDIOBJ brush = nullptr;
   HGDIOBJ font = nullptr;
@@ -101,10 +102,12 @@ enum class Op : uint8_t { Fill, Figure, Line, Text };
 
 // One drawing call with every attribute that decides its pixels. Fields an
 // operation does not use stay zero, so equal entries draw equal pixels.
+// Coordinates, pens and fonts are always the app's logical ones; the scale
+// says how many device pixels a logical one is drawn as (gdi_scale.cpp).
 struct Entry {
   Op op = Op::Fill;
-  uint8_t unit = 1;     // device pixels per logical pixel: 1 as the app draws it
-  RECT box{};           // every pixel it may change, within the picture
+  double scale = 1;     // device pixels per logical pixel: 1 as the app draws it
+  RECT box{};           // every device pixel it may change, within the picture
   RECT rect{};          // Line: {x0, y0, x1, y1}; Text: the DrawTextW rectangle
   int cornerWidth = 0;  // Figure
   int cornerHeight = 0;
@@ -169,15 +172,51 @@ std::unique_ptr<Recording> NewRecording(int width, int height);
 void RecycleRecording(std::unique_ptr<Recording> recording);
 // The recording's picture within area: black, then every entry that meets it.
 void Replay(cairo_surface_t* s, const Recording& r, RECT area);
+// The same with every entry drawn whole and no pixel left out: what Replay's
+// shortcuts must come to (for the seams' checks).
+void ReplayPlainly(cairo_surface_t* s, const Recording& r, RECT area);
 // BitBlt from a recorded bitmap onto pixels, coordinates mapped one to one:
 // replays what meets the copied span (only what changed, onto a window's
 // retained picture). False when it cannot, and the caller materialises.
 bool BlitRecording(Dc& dest, const Recording& source, RECT span);
-// The entry drawn at scale times the size: coordinates, corners and pens
-// scaled, the font at scale times its em; box within bounds, in device pixels.
-Entry ScaledEntry(const Entry& e, int scale, const WCHAR* text, RECT bounds);
+// ---- Scale (gdi_scale.cpp) --------------------------------------------------------------
+// The entry drawn at a scale: its box, within bounds, in device pixels.
+Entry ScaledEntry(const Entry& e, double scale, const WCHAR* text, RECT bounds);
 // Every entry of from at that scale, into to.
-void ScaleRecording(const Recording& from, int scale, Recording& to);
+void ScaleRecording(const Recording& from, double scale, Recording& to);
+// A rectangle's edges on the device pixels at a scale.
+RECT DeviceRect(const RECT& r, double scale);
+// The logical pixels a 1-pixel line along a row or column covers: the first
+// point's included, the last's not.
+RECT StraightRun(POINT from, POINT to);
+// A figure in device pixels: its box on whole pixels, except that one
+// without straight edges (corners as large as the box) keeps its exact
+// place at a fractional scale; corners scaled exactly; a 1-pixel pen is unit
+// device pixels wide, so the outline's straight edges are whole pixels.
+struct DeviceFigure {
+  double left = 0, top = 0, right = 0, bottom = 0;
+  double cornerWidth = 0, cornerHeight = 0;  // the corner ellipse's axes
+  int penWidth = 0;                          // 0 without a pen
+  int unit = 1;                              // a 1-pixel pen's width
+  bool filled = false, outlined = false;
+  COLORREF brushColor = 0, penColor = 0;
+};
+DeviceFigure FigureAt(const Entry& e);
+// A line in device pixels: a 1-pixel line along a row or column is a run of
+// whole pixels, unit wide; any other goes from centre to centre, the exact
+// scaled geometry, round(w * scale) wide.
+struct DeviceLine {
+  bool straight = false;
+  RECT run{};                             // straight: the pixels (empty: none)
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the stroke, which a straight one is drawn as a run
+  double width = 0;
+  bool round = false;  // round ends (wider pens), else flat
+  COLORREF color = 0;
+};
+DeviceLine LineAt(const Entry& e);
+// A text entry as drawn at its scale: the rectangle in device pixels, the
+// face at scale times its em.
+Entry TextAt(const Entry& e);
 // Drawing on a window's picture other than by a recording: the next paint
 // replays all of it, and this area is presented.
 void NoteDirectDrawing(Dc& dc, RECT box);
@@ -199,7 +238,7 @@ inline PixelRows OpenPixels(cairo_surface_t* s) {
 bool RasterBox(cairo_surface_t* s, RECT clip, RECT r, COLORREF color);
 // The largest scale a surface DC has drawn at: caches of device-pixel work
 // (glyph masks, figure plans) hold scale squared times as much.
-int LargestScale();
+double LargestScale();
 // How a figure or line reaches the pixels: the way chosen by where it lies,
 // or one way forced, for the test that compares them. Both give every pixel
 // the same value.
@@ -208,10 +247,12 @@ enum class RasterPath : uint8_t {
   KeptPlan,  // all its rows planned once and kept
   ClipRows,  // only the rows and columns inside the clip, worked out afresh
 };
-// Fills and outlines a rounded rectangle or ellipse entry of any size.
+// Fills and outlines a rounded rectangle or ellipse entry of any size, in
+// the device pixels of its scale (FigureAt).
 void RasterFigure(cairo_surface_t* s, RECT clip, const Entry& e,
                   RasterPath path = RasterPath::Chosen);
-// Strokes a line entry of any length and pen.
+// Strokes a line entry of any length and pen, in the device pixels of its
+// scale (LineAt); a 1-pixel line along a row or column is a fill instead.
 void RasterLine(cairo_surface_t* s, RECT clip, const Entry& e,
                 RasterPath path = RasterPath::Chosen);
 // Drops the figure and line plans drawing keeps (the cold ones while the
@@ -257,7 +298,7 @@ void ForgetLayouts();
 // (then Pango looks the fonts up once instead of twice), else the list.
 std::string DescribedFamily(const std::string& families, int weight, bool italic);
 // The face at scale times its em size, shared like every other face.
-FaceRef ScaledFace(const FaceRef& face, int scale);
+FaceRef ScaledFace(const FaceRef& face, double scale);
 // Where a text entry's pixels may fall, from its own layout.
 RECT TextEntryBox(const Entry& e, const WCHAR* text);
 
@@ -276,9 +317,6 @@ inline RECT Union(const RECT& a, const RECT& b) {
   if (Empty(b)) return a;
   return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
           std::max(a.bottom, b.bottom)};
-}
-inline RECT ScaleRect(const RECT& r, int k) {
-  return {r.left * k, r.top * k, r.right * k, r.bottom * k};
 }
 // The surface's size; not image surfaces report no bounds of their own.
 RECT SurfaceBounds(cairo_surface_t* s);

@@ -118,7 +118,7 @@ PangoLayout* Shape(const FontFace& font, UINT format, int wrapWidth, const WCHAR
   return layout;
 }
 
-size_t InkBudget() { return kInkBudget * size_t(LargestScale()) * size_t(LargestScale()); }
+size_t InkBudget() { return size_t(double(kInkBudget) * LargestScale() * LargestScale()); }
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 // 16384 pixels a side and 64 Mpixels in all. Deleting an object that is still
 // selected into a DC fails and keeps it, so the mistake shows as a live object.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <deque>
 #include <utility>
@@ -338,17 +339,17 @@ COLORREF SetTextColor(HDC dc, COLORREF color) {
 namespace w32 {
 
 namespace {
-int gLargestScale = 1;
+double gLargestScale = 1;
 }  // namespace
 
-int gdi::LargestScale() { return gLargestScale; }
+double gdi::LargestScale() { return gLargestScale; }
 
-HDC CreateSurfaceDc(cairo_surface_t* target, RetainedPicture* picture, int scale) {
+HDC CreateSurfaceDc(cairo_surface_t* target, RetainedPicture* picture, double scale) {
   if (!target || cairo_surface_status(target) != CAIRO_STATUS_SUCCESS) return nullptr;
   HDC dc = NewDc(false, target, nullptr);
   if (Dc* d = LookupDc(dc)) {
     d->picture = picture;
-    d->scale = std::clamp(scale, 1, 4);
+    d->scale = std::isfinite(scale) ? std::clamp(scale, 1.0, 4.0) : 1.0;
     gLargestScale = std::max(gLargestScale, d->scale);
   }
   return dc;

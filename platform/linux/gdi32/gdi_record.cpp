@@ -5,7 +5,11 @@
 // Implements: Submit (record, or draw at once on pixels), materialising a
 // recorded bitmap when its pixels are needed, the comparison of two lists
 // entry by entry in order, the damage as a short list of rectangles, replay
-// clipped to it, and each window's retained picture.
+// clipped to it, and each window's retained picture. A replay that starts
+// with a fill of the area neither clears it first nor fills what a later
+// fill or filled panel sets again whatever was there (the sidebar and cards
+// on a paint's background). At a desktop scale the lists compared and
+// replayed are the entries at that scale (gdi_scale.cpp).
 // Outside the damage every entry does the same to each pixel in both lists
 // (it is the same entry, or a text whose glyph coverage there is the same),
 // so the pixel is the same: this rests on the rasterisers being
@@ -13,6 +17,8 @@
 // MARBELQUIST_FULL_REPAINT=1 replays everything on every paint.
 // Limits: only copies that map the bitmap one to one onto its destination
 // are replayed; any other copy from a recorded bitmap materialises it first.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +27,7 @@
 
 #include "platform/linux/gdi32/gdi_internal.h"
 #include "platform/linux/internal.h"
+#include "platform/linux/scale.h"
 
 namespace w32::gdi {
 
@@ -89,7 +96,8 @@ void Diff(const Recording& before, const Recording& after, std::vector<RECT>& da
     if (a && b && SameDrawing(*a, before, *b, after)) continue;
     // A changed time draws most of its glyphs again where they were.
     RECT changed;
-    if (a && b && TextInkDiff(*a, before.TextOf(*a), *b, after.TextOf(*b), &changed)) {
+    if (a && b && a->op == Op::Text && b->op == Op::Text &&
+        TextInkDiff(TextAt(*a), before.TextOf(*a), TextAt(*b), after.TextOf(*b), &changed)) {
       AddDamage(damage, changed);
       continue;
     }
@@ -107,6 +115,57 @@ void Clear(cairo_surface_t* s, RECT area) {
   cairo_destroy(cr);
 }
 
+// Where an entry sets every pixel whatever was there before: a fill's box,
+// and the rows of a filled rounded rectangle between its corners, where a
+// pen of one pixel or none and the fill are opaque across the whole row.
+RECT OpaqueBox(const Entry& e) {
+  if (e.op == Op::Fill) return e.box;
+  if (e.op != Op::Figure || !e.filled) return {};
+  const DeviceFigure f = FigureAt(e);
+  if (f.outlined && f.penWidth > f.unit) return {};
+  const double ry = std::min(f.cornerHeight / 2, (f.bottom - f.top) / 2);
+  return {LONG(std::ceil(f.left)), LONG(std::ceil(f.top + ry)), LONG(std::floor(f.right)),
+          LONG(std::floor(f.bottom - ry))};
+}
+
+// The parts of the rectangles outside o, in at most limit rectangles; false
+// (and the list as it was) when they would be more.
+bool Subtract(std::vector<RECT>& parts, const RECT& o, size_t limit) {
+  std::vector<RECT> out;
+  for (const RECT& r : parts) {
+    const RECT cut = Intersect(r, o);
+    if (Empty(cut)) {
+      out.push_back(r);
+      continue;
+    }
+    for (const RECT& piece :
+         {RECT{r.left, r.top, r.right, cut.top}, RECT{r.left, cut.bottom, r.right, r.bottom},
+          RECT{r.left, cut.top, cut.left, cut.bottom},
+          RECT{cut.right, cut.top, r.right, cut.bottom}}) {
+      if (!Empty(piece)) out.push_back(piece);
+    }
+  }
+  if (out.size() > limit) return false;
+  parts = std::move(out);
+  return true;
+}
+
+// A paint's first fill is mostly covered again by the sidebar and the
+// panels drawn on it, which set those pixels whatever they were: it is drawn
+// only where none of the larger of them lies.
+void DrawUncovered(cairo_surface_t* s, RECT area, const Recording& r,
+                   std::vector<Entry>::const_iterator fill) {
+  constexpr int64_t kLargeEnough = 4096;  // pixels: smaller ones are not worth a look
+  constexpr size_t kMostParts = 64;
+  std::vector<RECT> parts{Intersect(fill->box, area)};
+  for (auto e = std::next(fill); e != r.entries.end(); ++e) {
+    const RECT covered = Intersect(OpaqueBox(*e), parts.size() == 1 ? parts[0] : area);
+    if (Area(covered) < kLargeEnough) continue;
+    if (!Subtract(parts, covered, kMostParts)) break;
+  }
+  for (const RECT& part : parts) DrawEntry(s, part, *fill, nullptr);
+}
+
 std::unique_ptr<Recording>& Spare() {
   static std::unique_ptr<Recording>* spare = new std::unique_ptr<Recording>();
   return *spare;
@@ -115,7 +174,24 @@ std::unique_ptr<Recording>& Spare() {
 }  // namespace
 
 // A fresh bitmap is black, then every entry that meets the area, in order.
+// A paint starts with a fill of the whole picture: when the first entry
+// there is a fill that covers the area, it sets every pixel itself, and it
+// need not set those that later fills and panels set again.
 void Replay(cairo_surface_t* s, const Recording& r, RECT area) {
+  auto meets = [&](const Entry& e) { return !Empty(Intersect(e.box, area)); };
+  auto first = std::find_if(r.entries.begin(), r.entries.end(), meets);
+  if (first == r.entries.end() || first->op != Op::Fill) {
+    Clear(s, area);
+  } else {
+    if (!SameRect(Intersect(first->box, area), area)) Clear(s, area);
+    DrawUncovered(s, area, r, first++);
+  }
+  for (auto e = first; e != r.entries.end(); ++e) {
+    if (meets(*e)) DrawEntry(s, area, *e, r.TextOf(*e));
+  }
+}
+
+void ReplayPlainly(cairo_surface_t* s, const Recording& r, RECT area) {
   Clear(s, area);
   for (const Entry& e : r.entries) {
     if (!Empty(Intersect(e.box, area))) DrawEntry(s, area, e, r.TextOf(e));
@@ -123,7 +199,7 @@ void Replay(cairo_surface_t* s, const Recording& r, RECT area) {
 }
 
 bool SameDrawing(const Entry& a, const Recording& ra, const Entry& b, const Recording& rb) {
-  if (a.op != b.op || a.unit != b.unit || !SameRect(a.rect, b.rect) || !SameRect(a.box, b.box) ||
+  if (a.op != b.op || a.scale != b.scale || !SameRect(a.rect, b.rect) || !SameRect(a.box, b.box) ||
       a.cornerWidth != b.cornerWidth || a.cornerHeight != b.cornerHeight || a.filled != b.filled ||
       a.outlined != b.outlined || a.penWidth != b.penWidth || a.brushColor != b.brushColor ||
       a.penColor != b.penColor || a.textColor != b.textColor || a.bkMode != b.bkMode ||
@@ -174,7 +250,7 @@ void Submit(Dc& dc, Entry entry, const WCHAR* text, size_t length) {
   entry.textLength = static_cast<uint32_t>(length);
   const RECT bounds = SurfaceBounds(dc.target);
   entry.box = Intersect(entry.box, DcBounds(dc));
-  if (dc.scale > 1 && !Empty(entry.box)) entry = ScaledEntry(entry, dc.scale, text, bounds);
+  if (dc.scale != 1 && !Empty(entry.box)) entry = ScaledEntry(entry, dc.scale, text, bounds);
   if (Empty(entry.box)) return;
   DrawEntry(dc.target, bounds, entry, text);
   NoteDirectDrawing(dc, entry.box);
@@ -204,19 +280,7 @@ RECT DcBounds(const Dc& dc) {
   if (const Recording* r = DcRecording(dc)) return {0, 0, r->width, r->height};
   const RECT device = SurfaceBounds(dc.target);
   if (dc.scale == 1) return device;
-  return {0, 0, device.right / dc.scale, device.bottom / dc.scale};
-}
-
-void ScaleRecording(const Recording& from, int scale, Recording& to) {
-  to.width = from.width * scale;
-  to.height = from.height * scale;
-  to.text = from.text;
-  to.entries.clear();
-  to.entries.reserve(from.entries.size());
-  const RECT bounds{0, 0, to.width, to.height};
-  for (const Entry& e : from.entries) {
-    to.entries.push_back(ScaledEntry(e, scale, from.TextOf(e), bounds));
-  }
+  return {0, 0, LogicalLength(device.right, dc.scale), LogicalLength(device.bottom, dc.scale)};
 }
 
 bool BlitRecording(Dc& dest, const Recording& source, RECT span) {
@@ -230,11 +294,11 @@ bool BlitRecording(Dc& dest, const Recording& source, RECT span) {
   // are compared as they are drawn there.
   const Recording* drawn = &source;
   static Recording* scaled = new Recording;
-  if (dest.scale > 1) {
+  if (dest.scale != 1) {
     ScaleRecording(source, dest.scale, *scaled);
     drawn = scaled;
     // A whole copy also clears what lies past the last whole logical pixel.
-    span = whole ? SurfaceBounds(s) : ScaleRect(span, dest.scale);
+    span = whole ? SurfaceBounds(s) : DeviceRect(span, dest.scale);
   }
   std::vector<RECT> fresh;
   std::vector<RECT>* damage = picture ? &picture->damage : &fresh;

@@ -84,21 +84,22 @@ void Logged(const w32::DrawCall& call) {
   Log().push_back(std::move(op));
 }
 
-// A full replay of the list with cold caches: every layout shaped, every
-// glyph mask rasterised and every figure planned anew, no mask made from an
-// earlier one. The kept caches are left as they were, so the check changes
-// nothing that follows.
+// A full replay of the list with cold caches and no shortcut: every layout
+// shaped, every glyph mask rasterised and every figure planned anew, no
+// mask made from an earlier one, every entry drawn whole. The kept caches
+// are left as they were, so the check changes nothing that follows.
 cairo_surface_t* ColdReplay(const Recording& r) {
   cairo_surface_t* full = cairo_image_surface_create(CAIRO_FORMAT_RGB24, r.width, r.height);
   w32::TestHooks().coldCaches = true;
-  Replay(full, r, {0, 0, r.width, r.height});
+  ReplayPlainly(full, r, {0, 0, r.width, r.height});
   ForgetLayouts();
   ForgetPlans();
   w32::TestHooks().coldCaches = false;
   return full;
 }
 
-// The picture a partial replay left against a cold full replay of the same list.
+// The picture a replay left, partial or whole, against a cold full replay
+// of the same list.
 void Checked(cairo_surface_t* s, const Recording& r, bool partial) {
   Checker& c = Check();
   c.found.frames++;

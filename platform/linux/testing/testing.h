@@ -27,10 +27,11 @@ namespace win32_testing {
 void UseHeadless();
 bool IsHeadless();
 // Draws headless windows at this many device pixels per logical pixel (1 to
-// 4), as on a high-density desktop: frames are that much larger, input and
-// everything the app sees stay logical. Call before the first window;
-// ResetLayer sets it back to 1.
-void SetHeadlessScale(int scale);
+// 4, a fraction or not), as on a high-density desktop: frames are that much
+// larger (round(size * scale)), input and everything the app sees stay
+// logical. Call before the first window; ResetLayer sets it back to 1.
+void SetHeadlessScale(double scale);
+inline void SetHeadlessScale(int scale) { SetHeadlessScale(double(scale)); }
 
 // ---- Fake clock ----------------------------------------------------------------
 // From this call on, GetSystemTime, GetLocalTime and GetTickCount64 read the
@@ -154,8 +155,9 @@ void StopDrawLog();
 // ---- Replay check ------------------------------------------------------------------------
 // While on, every copy of a recorded bitmap onto a window's retained picture
 // is also replayed in full on the side, cold (no layout, glyph mask or
-// figure plan kept from before, no mask made from another), and compared
-// with the picture, pixel for pixel.
+// figure plan kept from before, no mask made from another) and with every
+// entry drawn whole, no shortcut taken, and compared with the picture,
+// pixel for pixel.
 struct ReplayCheck {
   uint64_t frames = 0;      // copies checked
   uint64_t partial = 0;     // of them, replayed only in part

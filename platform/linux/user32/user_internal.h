@@ -119,9 +119,10 @@ const Backend& HeadlessBackend();  // in the seams library only
 const Backend& DesktopBackend();
 const Backend& CurrentBackend();  // the test hook's backend, else the desktop's
 bool BackendIsHeadless();         // a test hook replaced the display
-// Device pixels per logical pixel of every window (1 to 4): the app sees
-// logical pixels only; surfaces, native sizes and input are scaled here.
-int WindowScale();
+// Device pixels per logical pixel of every window (1 to 4, a fraction or
+// not): the app sees logical pixels only; surfaces, native sizes and input
+// are mapped here, with the functions of scale.h.
+double WindowScale();
 
 // ---- Window table (user_windows.cpp) ------------------------------------------------------
 Window* FindWindowRecord(HWND handle);  // null, and SetLastError, when not a window

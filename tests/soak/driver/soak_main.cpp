@@ -11,7 +11,8 @@
 //                                        coordinate limit
 //   --check-replay 1                     also compare every paint's partial
 //                                        replay with a cold full one
-//   --scale K                            draw the window at desktop scale K (1-4)
+//   --scale K                            draw the window at desktop scale K (1-4,
+//                                        a fraction or not: 1.5)
 //   --shift-days D                       start D days after the usual instant
 // Exits 1 when any invariant broke, 0 otherwise.
 #include <chrono>
@@ -33,7 +34,7 @@ struct Options {
   unsigned long long restHours = 0;
   unsigned long long reportEvery = 0;  // progress line every so many events; 0: none
   unsigned long long checkReplay = 0;  // 1: every paint's picture against a full replay
-  unsigned long long scale = 1;        // device pixels per logical pixel
+  double scale = 1;                    // device pixels per logical pixel
   unsigned long long shiftDays = 0;    // the fake clock starts this many days later
   unsigned long long sceneFrames = 0;  // paints of a random scene instead of the app
   unsigned long long farShapes = 0;    // 1: the scene has shapes far larger than the window
@@ -48,10 +49,15 @@ bool Parse(int argc, char** argv, Options& o) {
     if (std::strcmp(argv[i], "--rest-hours") == 0) target = &o.restHours;
     if (std::strcmp(argv[i], "--report-every") == 0) target = &o.reportEvery;
     if (std::strcmp(argv[i], "--check-replay") == 0) target = &o.checkReplay;
-    if (std::strcmp(argv[i], "--scale") == 0) target = &o.scale;
     if (std::strcmp(argv[i], "--shift-days") == 0) target = &o.shiftDays;
     if (std::strcmp(argv[i], "--scene-frames") == 0) target = &o.sceneFrames;
     if (std::strcmp(argv[i], "--far-shapes") == 0) target = &o.farShapes;
+    if (std::strcmp(argv[i], "--scale") == 0 && hasValue) {
+      char* end = nullptr;
+      o.scale = std::strtod(argv[++i], &end);
+      if (end == argv[i] || *end != 0) return false;
+      continue;
+    }
     if (target == nullptr || !hasValue) return false;
     char* end = nullptr;
     *target = std::strtoull(argv[++i], &end, 10);
@@ -86,7 +92,7 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 
 int RunEvents(const Options& o) {
   const auto start = std::chrono::steady_clock::now();
-  soak::Rig rig(int(o.scale));
+  soak::Rig rig(o.scale);
   StartChecks(o);
   soak::RandomSource source(o.seed);
   unsigned long long findings = 0;
@@ -120,7 +126,7 @@ int RunEvents(const Options& o) {
 // No input at all: only the 50 ms tick and the once-a-second repaint.
 int RunRest(const Options& o) {
   const auto start = std::chrono::steady_clock::now();
-  soak::Rig rig(int(o.scale));
+  soak::Rig rig(o.scale);
   StartChecks(o);
   const int paintsBefore = win32_testing::PaintCount(rig.window());
   const uint64_t tickBefore = win32_testing::FakeTick();
@@ -157,7 +163,7 @@ int RunRest(const Options& o) {
 
 int RunScene(const Options& o) {
   const auto start = std::chrono::steady_clock::now();
-  soak::SceneRig rig(int(o.scale), o.farShapes != 0, o.seed);
+  soak::SceneRig rig(o.scale, o.farShapes != 0, o.seed);
   StartChecks(o);
   for (unsigned long long i = 0; i < o.sceneFrames; ++i) {
     rig.Step();
@@ -168,7 +174,7 @@ int RunScene(const Options& o) {
   }
   const soak::SceneStats& s = rig.stats();
   std::printf(
-      "scene seed %llu scale %llu paints %llu resizes %llu round-trips %llu in-place-edits %llu "
+      "scene seed %llu scale %g paints %llu resizes %llu round-trips %llu in-place-edits %llu "
       "far-paints %llu seconds %.1f\n",
       o.seed, o.scale, static_cast<unsigned long long>(s.paints),
       static_cast<unsigned long long>(s.resizes), static_cast<unsigned long long>(s.roundTrips),

@@ -60,7 +60,7 @@ LRESULT CALLBACK SceneProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 
 }  // namespace
 
-SceneRig::SceneRig(int scale, bool farShapes, uint64_t seed) : rng_(uint32_t(seed)) {
+SceneRig::SceneRig(double scale, bool farShapes, uint64_t seed) : rng_(uint32_t(seed)) {
   wt::ResetLayer();
   wt::UseHeadless();
   wt::SetHeadlessScale(scale);

@@ -30,7 +30,7 @@ class SceneRig {
  public:
   // Resets the layer and shows the window at that desktop scale; farShapes
   // adds figures and lines far larger than the picture.
-  SceneRig(int scale, bool farShapes, uint64_t seed);
+  SceneRig(double scale, bool farShapes, uint64_t seed);
   ~SceneRig();  // destroys the window and resets the layer
 
   // One change of the scene (perhaps a resize) and the paint after it.

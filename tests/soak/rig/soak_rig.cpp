@@ -343,7 +343,7 @@ std::string Line(const char* what, long long value) {
 }  // namespace
 
 // ---- Rig ---------------------------------------------------------------------------
-Rig::Rig(int scale) {
+Rig::Rig(double scale) {
   wt::ResetLayer();
   wt::UseHeadless();
   wt::SetHeadlessScale(scale);

@@ -61,7 +61,7 @@ class Rig {
  public:
   // Resets the layer, fakes the clock, creates and shows the window, drawn at
   // that desktop scale.
-  explicit Rig(int scale = 1);
+  explicit Rig(double scale = 1);
   ~Rig();  // destroys the window and resets the layer
 
   // Applies one event drawn from the source; returns its name.
