@@ -166,18 +166,24 @@ void OnClientMessage(XWin& x, const XClientMessageEvent& m) {
   if (protocol == atoms.netWmPing) AnswerPing(m);
 }
 
-// Expose rectangles are gathered until the last of a series.
+// A window's expose rectangles are gathered until the last of its series.
 struct Exposed {
+  ::Window window = 0;  // 0: none gathered
   int left = 0, top = 0, right = 0, bottom = 0;
-  bool any = false;
 };
 Exposed gExposed;
 
 void OnExpose(XWin& x, const XExposeEvent& e) {
   Exposed& g = gExposed;
-  g = g.any ? Exposed{std::min(g.left, e.x), std::min(g.top, e.y), std::max(g.right, e.x + e.width),
-                      std::max(g.bottom, e.y + e.height), true}
-            : Exposed{e.x, e.y, e.x + e.width, e.y + e.height, true};
+  if (g.window && g.window != x.id) {  // another's series, ended without its last
+    if (XWin* other = FindByXId(g.window)) {
+      PresentExposed(*other, g.left, g.top, g.right - g.left, g.bottom - g.top);
+    }
+    g = Exposed{};
+  }
+  g = g.window ? Exposed{x.id, std::min(g.left, e.x), std::min(g.top, e.y),
+                         std::max(g.right, e.x + e.width), std::max(g.bottom, e.y + e.height)}
+               : Exposed{x.id, e.x, e.y, e.x + e.width, e.y + e.height};
   if (e.count > 0) return;
   PresentExposed(x, g.left, g.top, g.right - g.left, g.bottom - g.top);
   g = Exposed{};
