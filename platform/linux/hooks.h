@@ -3,7 +3,7 @@
 //
 // Implements: one table of optional hooks. The shipped program leaves every
 // one empty and runs on the real clock, the system's zones and locale and the
-// SDL backend; the seams library (testing/) fills them in.
+// desktop backends; the seams library (testing/) fills them in.
 // Limits: one thread; a hook is called on the thread that created the windows.
 #pragma once
 

@@ -44,9 +44,6 @@ void StartTextWarmUp();
 // Waits, at most a while, for a warm-up the process is ending before (a
 // start that failed early); false when it is still running.
 bool EndTextWarmUp();
-// Sets the environment variables the SDL backend gives SDL; main calls it
-// before starting any thread, the backend again (then a no-op) as it starts.
-void PrepareDesktopEnvironment();
 // Reads the tz database and the zones the Windows mapping names on a thread
 // of their own, so the zone list is quick to build; EndZoneWarmUp waits for
 // it (it reads a few hundred small files) before the process ends.

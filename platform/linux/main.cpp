@@ -6,7 +6,6 @@
 #include "platform/win32.h"
 
 int main() {
-  w32::PrepareDesktopEnvironment();
   w32::StartTextWarmUp();
   w32::StartZoneWarmUp();
   const int status =

@@ -11,7 +11,6 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:libharfbuzz\n"
          "leak:libglib\n"
          "leak:libgobject\n"
-         "leak:libSDL2\n"
          "leak:libX11\n"
          "leak:libdbus\n"
          "leak:libcanberra\n"

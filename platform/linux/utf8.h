@@ -1,11 +1,12 @@
-// UTF-32 text (WCHAR on Linux) to UTF-8, for Pango, SDL and fontconfig.
+// UTF-32 text (WCHAR on Linux) to UTF-8, for Pango, window titles and fontconfig.
 // Private to the layer.
 //
 // Implements: AppendUtf8, Utf8.
 // Limits: what is not a character (a surrogate, a value above U+10FFFF)
 // becomes U+FFFD, and so does U+0000: every UTF-8 consumer here reads a
-// NUL as the end of the text (SDL, C strings) or rejects the whole text
-// (Pango), while Windows draws a counted string's NUL as a character.
+// NUL as the end of the text (a window manager reading a title, C strings)
+// or rejects the whole text (Pango), while Windows draws a counted string's
+// NUL as a character.
 #pragma once
 
 #include <cstddef>

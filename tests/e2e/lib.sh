@@ -57,12 +57,14 @@ e2e_fail() {
 
 e2e_pass() { echo "ok: $*"; }
 
-# e2e_start_x [WIDTHxHEIGHT]: a fresh Xvfb on a free display; exports DISPLAY.
+# e2e_start_x [WIDTHxHEIGHT [XVFB ARGUMENTS...]]: a fresh Xvfb on a free
+# display; exports DISPLAY.
 e2e_start_x() {
   local size="${1:-1920x1080}" display_file i
+  shift || true
   # A file per server: an earlier server's number must not be read as this one's.
   display_file="$(mktemp "$E2E_TMP/display.XXXXXX")"
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$display_file" \
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset "$@" 3>"$display_file" \
     >"$E2E_TMP/xvfb.log" 2>&1 &
   E2E_PIDS+=($!)
   for ((i = 0; i < 100; i++)); do
@@ -71,11 +73,15 @@ e2e_start_x() {
   done
   [[ -s "$display_file" ]] || e2e_fail "Xvfb did not start"
   export DISPLAY=":$(tr -d '[:space:]' <"$display_file")"
+  if [[ "${MQ_E2E_WM:-}" == openbox ]]; then e2e_start_wm; fi
 }
 
-# e2e_start_wm: openbox, waited for until it manages the screen.
+# e2e_start_wm: openbox, waited for until it manages the screen; nothing
+# when a window manager already does. MQ_E2E_WM=openbox starts it with
+# every X server, so that every script runs under a window manager.
 e2e_start_wm() {
   local i
+  [[ "$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null)" == *"window id"* ]] && return 0
   openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
   E2E_PIDS+=($!)
   for ((i = 0; i < 100; i++)); do
@@ -162,6 +168,20 @@ e2e_geometry() {
   E2E_Y="$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")"
   E2E_W="$(awk '/^ *Width:/ {print $2}' <<<"$info")"
   E2E_H="$(awk '/^ *Height:/ {print $2}' <<<"$info")"
+}
+
+# e2e_frame ID: sets E2E_X E2E_Y E2E_W E2E_H to the window with the frame its
+# window manager drew round it (_NET_FRAME_EXTENTS), root coordinates.
+e2e_frame() {
+  local extents left=0 right=0 top=0 bottom=0
+  e2e_geometry "$1"
+  extents="$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null || true)"
+  if [[ "$extents" =~ =\ ([0-9]+),\ ([0-9]+),\ ([0-9]+),\ ([0-9]+) ]]; then
+    left="${BASH_REMATCH[1]}" right="${BASH_REMATCH[2]}"
+    top="${BASH_REMATCH[3]}" bottom="${BASH_REMATCH[4]}"
+  fi
+  E2E_X=$((E2E_X - left)) E2E_Y=$((E2E_Y - top))
+  E2E_W=$((E2E_W + left + right)) E2E_H=$((E2E_H + top + bottom))
 }
 
 # e2e_screenshot FILE: the whole screen.

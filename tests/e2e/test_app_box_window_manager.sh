@@ -7,10 +7,15 @@ source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/app.sh"
 
 # --- No display -------------------------------------------------------------
-# name environment: one line on stderr, exit code 1, within 2 s.
+# name environment: one line on stderr naming what was tried, exit code 1,
+# within 2 s.
 cases=(
-  "nothing-set -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER"
-  "no-server-there -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER DISPLAY=:4095"
+  "nothing-set -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR"
+  "no-server-there -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR DISPLAY=:4095"
+)
+declare -A said=(
+  [nothing-set]="no X display (DISPLAY is not set), and no Wayland display"
+  [no-server-there]="cannot open display ':4095' (X11), and no Wayland display"
 )
 for c in "${cases[@]}"; do
   read -r name environment <<<"$c"
@@ -23,7 +28,7 @@ for c in "${cases[@]}"; do
   [[ "$code" == 1 ]] || e2e_fail "$name: exit code $code; stderr: $(cat "$err")"
   ((elapsed < 2000)) || e2e_fail "$name: took $elapsed ms to give up"
   [[ "$(wc -l <"$err")" == 1 ]] || e2e_fail "$name: stderr is not one line: $(cat "$err")"
-  grep -q 'cannot open a display' "$err" || e2e_fail "$name: stderr says: $(cat "$err")"
+  grep -qF "${said[$name]}" "$err" || e2e_fail "$name: stderr says: $(cat "$err")"
   echo "  $name: $(cat "$err") ($elapsed ms)"
 done
 e2e_pass "without a display the clock prints one line and exits 1 at once"

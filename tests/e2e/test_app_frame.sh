@@ -17,6 +17,22 @@ e2e_geometry "$MQ_WIN"
 [[ "${E2E_W}x${E2E_H}" == 1194x811 ]] || e2e_fail "client area is ${E2E_W}x${E2E_H}"
 e2e_pass "title, class and a 1194 x 811 client area"
 
+# What a window manager and a dock read: the process and its machine, the
+# smallest client size, and the icon at every size from 16 to 256 pixels,
+# set once the first frame is shown.
+hints="$(xprop -id "$MQ_WIN" _NET_WM_PID WM_CLIENT_MACHINE WM_NORMAL_HINTS)"
+grep -qxF "_NET_WM_PID(CARDINAL) = $E2E_APP_PID" <<<"$hints" || e2e_fail "pid: $hints"
+grep -qxF "WM_CLIENT_MACHINE(STRING) = \"$(hostname)\"" <<<"$hints" || e2e_fail "machine: $hints"
+grep -qF "program specified minimum size: 1034 by 711" <<<"$hints" || e2e_fail "size hints: $hints"
+want="Icon (16 x 16) Icon (24 x 24) Icon (32 x 32) Icon (48 x 48) Icon (64 x 64) Icon (128 x 128) Icon (256 x 256) "
+for ((i = 0; i < 50; i++)); do
+  icons="$(xprop -id "$MQ_WIN" -len 1000000 _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\n' ' ')"
+  [[ "$icons" == "$want" ]] && break
+  sleep 0.1
+done
+[[ "$icons" == "$want" ]] || e2e_fail "_NET_WM_ICON holds: '$icons'"
+e2e_pass "pid, machine, minimum size and the icon at 16 to 256 pixels"
+
 # --- Sidebar colours ----------------------------------------------------
 start="$(mq_shot start)"
 # x y colour what
@@ -45,6 +61,25 @@ for probe in "${probes[@]}"; do
   mq_expect_pixel "$start" "$x" "$y" "$colour" "$what"
 done
 e2e_pass "accent strip, sidebar and logo badge in their palette colours"
+
+# --- Exposed ---------------------------------------------------------------
+# Another window over the sidebar, then gone: what it covered comes back as
+# it was (the server fills an exposed area with the window's background, the
+# app background, which the sidebar is not).
+"$E2E_PROBE" --title "Cover" --class Cover --size 300 400 >"$E2E_TMP/cover.out" 2>&1 &
+cover_pid=$!
+E2E_PIDS+=("$cover_pid")
+cover="$(e2e_wait_window "Cover")"
+xdotool windowmove --sync "$cover" "$E2E_X" "$E2E_Y" 2>/dev/null || xdotool windowmove "$cover" "$E2E_X" "$E2E_Y"
+sleep 0.3
+covered="$(mq_shot covered)"
+mq_expect_pixel "$covered" 5 100 14283c "the cover over the sidebar"
+kill "$cover_pid"
+wait "$cover_pid" 2>/dev/null || true
+e2e_wait_gone "Cover" 10
+uncovered="$(mq_wait_pixel 5 100 "$C_SIDEBAR" 10)"
+mq_expect_same "$start" "$uncovered" 0 0 215 400 "the sidebar once uncovered"
+e2e_pass "a covered part of the window comes back as it was"
 
 # --- Navigation -----------------------------------------------------------
 # The six entry rows, for masking: everything else in the sidebar must not
@@ -168,9 +203,9 @@ mq_expect_clean_exit "closed by the window manager"
 e2e_pass "a close from the window manager ends the clock with 0 and leaves nothing running"
 
 # --- No session bus -------------------------------------------------------
-# Where no session bus can be found, libdbus would start one for SDL's
-# input-method probe with dbus-launch, and leave its daemon running. A
-# dbus-launch of our own on the PATH notes whether it is asked.
+# Where no session bus can be found, libdbus, asked for one, would start
+# one with dbus-launch and leave its daemon running: nothing the clock loads
+# may ask. A dbus-launch of our own on the PATH notes whether it is asked.
 fake_bin="$E2E_TMP/fake-bin"
 mkdir -p "$fake_bin"
 cat >"$fake_bin/dbus-launch" <<EOS

@@ -61,8 +61,9 @@ sleep 0.1
 b="$(mq_shot box-b)"
 mq_expect_differ "$a" "$b" "${SW_DISPLAY[@]}" "the stopwatch while the box is open"
 
-# Click RESET where the box does not cover it, and the countdown's entry.
-e2e_geometry "$box"
+# Click RESET where the box (and its frame, under a window manager) does not
+# cover it, and the countdown's entry.
+e2e_frame "$box"
 box_rect="$E2E_X $E2E_Y $E2E_W $E2E_H"
 e2e_geometry "$MQ_WIN"
 reset_x=$((SW_RESET_X[1] - 10))

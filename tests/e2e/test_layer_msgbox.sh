@@ -1,4 +1,4 @@
-# Message boxes on the SDL backend: Enter, Space, Escape and the OK button
+# Message boxes on the X11 backend: Enter, Space, Escape and the OK button
 # close them; meanwhile the owner takes no clicks or wheel but keeps ticking;
 # a key still held from an earlier box does not close the next; SIGTERM
 # still ends the program while a box is open.
@@ -35,6 +35,11 @@ closed() {
 }
 
 open_box 1
+# A dialog that belongs to its owner.
+box_props="$(xprop -id "$box" WM_TRANSIENT_FOR _NET_WM_WINDOW_TYPE)"
+grep -qF "window id # $(printf '0x%x' "$owner")" <<<"$box_props" || e2e_fail "box: $box_props"
+grep -qF "_NET_WM_WINDOW_TYPE_DIALOG" <<<"$box_props" || e2e_fail "box: $box_props"
+e2e_pass "the box is a dialog, transient for its owner"
 clicks="$(e2e_count '^CLICK')"
 e2e_click "$owner" 50 50
 xdotool click 4

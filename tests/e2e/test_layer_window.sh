@@ -1,4 +1,4 @@
-# The SDL backend under a bare X server: class, title, size, painted pixels,
+# The X11 backend under a bare X server: class, title, size, painted pixels,
 # clicks, wheel, the minimum size and closing by SIGTERM.
 source "$(dirname "$0")/lib.sh"
 

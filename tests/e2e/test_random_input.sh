@@ -92,6 +92,9 @@ settle() {
   sleep 1
 }
 
+# On a bare server: clicks just outside the window would otherwise work a
+# window manager's frame, which can minimise or close the clock.
+unset MQ_E2E_WM
 e2e_start_x 1920x1080
 mq_launch
 

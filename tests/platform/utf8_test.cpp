@@ -1,4 +1,4 @@
-// The layer's one UTF-32 to UTF-8 conversion, used for Pango, SDL titles and
+// The layer's one UTF-32 to UTF-8 conversion, used for Pango, window titles and
 // font names.
 #include <gtest/gtest.h>
 

@@ -82,13 +82,21 @@ void MakeStock() {
   t.stock[NULL_PEN] = MakeStockPen(true, 0);
   Object* o = nullptr;
   t.stock[SYSTEM_FONT] = NewObject(Kind::Font, &o);
-  o->stock = true;
-  o->font.face = MakeFace(-12, FW_NORMAL, false, false, false, L"Segoe UI");
+  o->stock = true;  // its face comes with MakeStockFace
   t.stock[DEFAULT_GUI_FONT] = t.stock[SYSTEM_FONT];
   t.stockBitmap = NewObject(Kind::Bitmap, &o);
   o->stock = true;
   o->bitmap.surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
   o->bitmap.width = o->bitmap.height = 1;
+}
+
+// A face waits for the fonts' warm-up: the stock font gets its face when a
+// DC or the program first asks for it, so that the class brush a window is
+// registered with does not keep the window from being shown meanwhile.
+void MakeStockFace() {
+  MakeStock();
+  Object* o = LookupAny(T().stock[SYSTEM_FONT]);
+  if (o && !o->font.face) o->font.face = MakeFace(-12, FW_NORMAL, false, false, false, L"Segoe UI");
 }
 
 // ---- Releasing ------------------------------------------------------------------------
@@ -118,7 +126,7 @@ void ReleaseObject(HGDIOBJ handle, Object& o) {
 }
 
 HDC NewDc(bool memory, cairo_surface_t* target, HGDIOBJ bitmap) {
-  MakeStock();
+  MakeStockFace();
   Object* o = nullptr;
   HDC handle = static_cast<HDC>(NewObject(Kind::Dc, &o));
   if (!handle) return nullptr;
@@ -228,7 +236,11 @@ using namespace w32::gdi;
 
 // ---- Creating objects ------------------------------------------------------------------
 HGDIOBJ GetStockObject(int object) {
-  MakeStock();
+  if (object == SYSTEM_FONT || object == DEFAULT_GUI_FONT) {
+    MakeStockFace();
+  } else {
+    MakeStock();
+  }
   if (object < 0 || object >= kStockCount) return nullptr;
   return T().stock[object];
 }

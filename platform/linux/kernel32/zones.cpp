@@ -204,9 +204,10 @@ namespace w32 {
 void ResetZoneList() { gZones = ZoneState{}; }
 
 // Reading the tz database and the files of the mapped zones costs the window
-// a few milliseconds before it can be shown. A thread does it while SDL
-// starts; it touches only the date library and ICU, which guard their own
-// lazy loading, so the list the window builds is the same, only sooner.
+// a few milliseconds before it can be shown. A thread does it while the
+// display connects; it touches only the date library and ICU, which guard
+// their own lazy loading, so the list the window builds is the same, only
+// sooner.
 namespace {
 std::thread& ZoneWarmUpThread() {
   static std::thread* thread = new std::thread;

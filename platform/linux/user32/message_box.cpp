@@ -8,8 +8,8 @@
 // requests are dropped while its timers and paints go on; an owner that was
 // already disabled (a box inside a box) is left disabled. The box is modal
 // for its owner and stays above a topmost owner; it is centred on its owner,
-// or on the screen when the owner is minimised or off it. A WM_QUIT seen inside ends
-// the box and is posted again. On a test backend: no window; the box is
+// or on the owner's monitor when the owner is minimised or off the screen.
+// A WM_QUIT seen inside ends the box and is posted again. On a test backend: no window; the box is
 // reported to the test hook and stays open, running the loop, until the
 // owner has received the number of WM_TIMER messages the hook answered.
 // Limits: only OK (every MB_ button set shows OK and returns IDOK); no
@@ -193,8 +193,14 @@ bool Meets(const RECT& a, const RECT& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-// Centred over the owner; on the screen when there is none to see: no owner,
-// a minimised one or one entirely off the screen.
+// The monitor the owner is on, or the screen where the backend knows no monitors.
+RECT MonitorOf(HWND owner, const RECT& screen) {
+  const Backend& backend = CurrentBackend();
+  return backend.monitorOf ? backend.monitorOf(owner) : screen;
+}
+
+// Centred over the owner; on its monitor when there is none to see: no
+// owner, a minimised one or one entirely off the screen.
 RECT BoxPlace(HWND owner, const Box& box) {
   size_t longest = 0;
   const auto lines = Lines(box.text);
@@ -206,7 +212,9 @@ RECT BoxPlace(HWND owner, const Box& box) {
   const RECT screen{0, 0, size.x, size.y};
   RECT o{};
   const Window* w = PeekWindowRecord(owner);
-  if (!w || w->minimized || !GetWindowRect(owner, &o) || !Meets(o, screen)) o = screen;
+  if (!w || w->minimized || !GetWindowRect(owner, &o) || !Meets(o, screen)) {
+    o = MonitorOf(owner, screen);
+  }
   const int x = o.left + (o.right - o.left - width) / 2;
   const int y = o.top + (o.bottom - o.top - height) / 2;
   return {x, y, x + width, y + height};

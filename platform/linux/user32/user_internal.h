@@ -77,7 +77,7 @@ struct Window {
   uint64_t pictureGeneration = 0;  // the generation the retained picture was drawn on
   // Backend data
   cairo_surface_t* frame = nullptr;  // headless: the window's pixels
-  void* native = nullptr;            // SDL: the SDL_Window
+  void* native = nullptr;            // the desktop backend's record of the window
 };
 
 // Input waiting in the queue, applied or delivered in arrival order.
@@ -110,9 +110,11 @@ struct Backend {
   cairo_surface_t* (*frameOf)(Window& w);  // what the window shows now
   POINT screen;                            // size of the (virtual) screen
   double (*scale)();                       // device pixels per logical pixel, 1 to 4
+  // The monitor a window is on (or was on, while minimised), in logical
+  // screen pixels; null: the whole screen.
+  RECT (*monitorOf)(HWND window) = nullptr;
 };
 const Backend& HeadlessBackend();  // in the seams library only
-const Backend& SdlBackend();
 // X11 or Wayland, chosen by its init (backends/desktop.cpp).
 const Backend& DesktopBackend();
 const Backend& CurrentBackend();  // the test hook's backend, else the desktop's
@@ -121,7 +123,6 @@ bool BackendIsHeadless();         // a test hook replaced the display
 // not): the app sees logical pixels only; surfaces, native sizes and input
 // are mapped here, with the functions of scale.h.
 double WindowScale();
-double SdlScale();  // the desktop's, found when SDL starts; 1 before
 
 // ---- Window table (user_windows.cpp) ------------------------------------------------------
 Window* FindWindowRecord(HWND handle);  // null, and SetLastError, when not a window
@@ -154,7 +155,7 @@ void ResetQueue();
 
 // ---- Message boxes and sound (message_box.cpp, sound.cpp) -----------------------------------
 void ResetMessageBoxes();
-// SDL_QUIT: every window that is not a message box is asked to close.
+// A stop signal: every window that is not a message box is asked to close.
 void RequestCloseAll();
 
 }  // namespace w32

@@ -1,0 +1,315 @@
+// The X11 backend's events and waiting: what the server says, turned into
+// the layer's input, and the one wait of the message loop.
+//
+// Implements: left button, wheel (buttons 4 and 5, 120 per notch, positive
+// away from the user; the sideways buttons 6 and 7 are no wheel message),
+// Enter, Space, Escape, letters and digits as WM_KEYDOWN and WM_KEYUP (an
+// auto-repeat carries lParam bit 30), close (WM_DELETE_WINDOW, and
+// _NET_WM_PING answered), resize (the minimum size enforced here too, since
+// X11 without a window manager does not), position, minimise and restore
+// (WM_STATE), expose, map, focus; a map the window manager lost while
+// starting is asked for again. Waiting is one poll() on the connection, the
+// stop pipe and the caller's deadline; a stop signal closes every window.
+// With MARBELQUIST_TRACE=1 each map of a main window is written to stderr,
+// and so is each repeated map request.
+// Limits: keys are the keysyms of the unshifted keys, without input methods
+// or layouts beyond the server's; other keys and buttons are ignored.
+#include <X11/keysym.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <bitset>
+
+#include "platform/linux/backends/desktop.h"
+#include "platform/linux/backends/x11_internal.h"
+
+namespace w32::x11 {
+namespace {
+
+Display* D() { return St().display; }
+
+// ---- Events ----------------------------------------------------------------------------
+void OnButton(const XWin& x, const XButtonEvent& b, bool down) {
+  if (b.button == Button1) {
+    PushInputMessage(x.hwnd, down ? WM_LBUTTONDOWN : WM_LBUTTONUP, down ? MK_LBUTTON : 0,
+                     MAKELPARAM(ToLogical(b.x), ToLogical(b.y)));
+  } else if ((b.button == Button4 || b.button == Button5) && down) {
+    const int delta = b.button == Button4 ? WHEEL_DELTA : -WHEEL_DELTA;
+    const WPARAM buttons = (b.state & Button1Mask) ? MK_LBUTTON : 0;
+    // As on Windows, the wheel's point is in screen coordinates.
+    PushInputMessage(x.hwnd, WM_MOUSEWHEEL, MAKEWPARAM(buttons, delta),
+                     MAKELPARAM(ToLogical(b.x_root), ToLogical(b.y_root)));
+  }
+}
+
+WPARAM VirtualKey(KeySym key) {
+  if (key == XK_Return || key == XK_KP_Enter) return VK_RETURN;
+  if (key == XK_Escape) return VK_ESCAPE;
+  if (key == XK_space) return VK_SPACE;
+  if (key >= XK_a && key <= XK_z) return 'A' + (key - XK_a);
+  if (key >= XK_A && key <= XK_Z) return 'A' + (key - XK_A);
+  if (key >= XK_0 && key <= XK_9) return '0' + (key - XK_0);
+  return 0;
+}
+
+std::bitset<256> gKeysDown;  // by keycode: pressed and not yet released
+
+// lParam carries a repeat count of 1, bit 30 for a key that was already down
+// (an auto-repeat) and bit 31 for a release, as on Windows.
+void OnKey(const XWin& x, XKeyEvent& key, bool down) {
+  const WPARAM virtualKey = VirtualKey(XLookupKeysym(&key, 0));
+  const unsigned code = key.keycode & 0xFF;
+  if (!down) {
+    // The server repeats a held key as a release and a press at the same
+    // time: the pair is one repeated press.
+    XEvent next;
+    if (XEventsQueued(D(), QueuedAfterReading) > 0) {
+      XPeekEvent(D(), &next);
+      if (next.type == KeyPress && next.xkey.keycode == key.keycode && next.xkey.time == key.time) {
+        XNextEvent(D(), &next);
+        if (virtualKey) PushInputMessage(x.hwnd, WM_KEYDOWN, virtualKey, 0x40000001);
+        return;
+      }
+    }
+    gKeysDown.reset(code);
+    if (virtualKey) PushInputMessage(x.hwnd, WM_KEYUP, virtualKey, LPARAM(0xC0000001u));
+    return;
+  }
+  const bool repeat = gKeysDown.test(code);
+  gKeysDown.set(code);
+  if (virtualKey) PushInputMessage(x.hwnd, WM_KEYDOWN, virtualKey, repeat ? 0x40000001 : 1);
+}
+
+// Width and height in device pixels.
+void OnResized(XWin& x, int width, int height) {
+  Window* w = PeekWindowRecord(x.hwnd);
+  if (!w) return;
+  const int minWidth = w->minTrack.x - kFrameWidth, minHeight = w->minTrack.y - kFrameHeight;
+  if (ToLogical(width) < minWidth || ToLogical(height) < minHeight) {  // no window manager kept it
+    x.width = std::max(width, ToDevice(minWidth));
+    x.height = std::max(height, ToDevice(minHeight));
+    XResizeWindow(D(), x.id, x.width, x.height);
+  }
+  const POINT size{std::max(ToLogical(width), minWidth), std::max(ToLogical(height), minHeight)};
+  x.reported.push_back(size);
+  PushInputKind(x.hwnd, InputKind::Resize, size.x, size.y);
+}
+
+void NotePosition(XWin& x, int left, int top) {
+  x.x = left, x.y = top;
+  Window* w = PeekWindowRecord(x.hwnd);
+  if (!w) return;
+  const LONG width = w->outer.right - w->outer.left, height = w->outer.bottom - w->outer.top;
+  const LONG outerLeft = ToLogical(left) - kFrameLeft, outerTop = ToLogical(top) - kFrameTop;
+  w->outer = {outerLeft, outerTop, outerLeft + width, outerTop + height};
+}
+
+void OnConfigure(XWin& x, const XConfigureEvent& c) {
+  // A manager's frame holds the window: only its own (synthetic) events
+  // give the position on the screen.
+  if (c.send_event || x.parent == St().root) NotePosition(x, c.x, c.y);
+  if (c.width == x.width && c.height == x.height) return;
+  x.width = c.width, x.height = c.height;
+  OnResized(x, c.width, c.height);
+}
+
+void OnMapped(XWin& x) {
+  x.mapped = true;
+  x.mapPending = false;
+  if (x.parent != St().root) {  // where the manager put it, once per map
+    int left = 0, top = 0;
+    ::Window child = 0;
+    if (XTranslateCoordinates(D(), x.id, St().root, 0, 0, &left, &top, &child)) {
+      NotePosition(x, left, top);
+    }
+  }
+  if (desktop::Tracing() && !IsBox(x)) desktop::Trace("map", desktop::WallMicros(), 0);
+}
+
+void OnWmState(XWin& x) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(D(), x.id, St().atoms.wmState, 0, 2, False, St().atoms.wmState, &type,
+                         &format, &count, &after, &data) != Success) {
+    return;
+  }
+  const bool iconic =
+      data && format == 32 && count >= 1 && reinterpret_cast<const long*>(data)[0] == IconicState;
+  if (data) XFree(data);
+  if (iconic == x.iconic) return;
+  x.iconic = iconic;
+  PushInputKind(x.hwnd, iconic ? InputKind::Minimize : InputKind::Restore);
+}
+
+// Keyboard grabs (a window manager's switcher) do not move the focus.
+bool FocusMoved(const XFocusChangeEvent& f) {
+  return f.mode == NotifyNormal || f.mode == NotifyWhileGrabbed;
+}
+
+void OnFocus(XWin& x, const XFocusChangeEvent& f, bool in) {
+  if (!FocusMoved(f)) return;
+  if (in) {
+    St().focused = x.id;
+    if (x.urgent) SetUrgency(x, false);  // the user came
+  } else if (St().focused == x.id) {
+    St().focused = 0;
+  }
+}
+
+void OnClientMessage(XWin& x, const XClientMessageEvent& m) {
+  const Atoms& atoms = St().atoms;
+  if (m.message_type != atoms.wmProtocols || m.format != 32) return;
+  const Atom protocol = Atom(m.data.l[0]);
+  if (protocol == atoms.wmDeleteWindow) PushInputKind(x.hwnd, InputKind::Close);
+  if (protocol == atoms.netWmPing) AnswerPing(m);
+}
+
+// Expose rectangles are gathered until the last of a series.
+struct Exposed {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  bool any = false;
+};
+Exposed gExposed;
+
+void OnExpose(XWin& x, const XExposeEvent& e) {
+  Exposed& g = gExposed;
+  g = g.any ? Exposed{std::min(g.left, e.x), std::min(g.top, e.y), std::max(g.right, e.x + e.width),
+                      std::max(g.bottom, e.y + e.height), true}
+            : Exposed{e.x, e.y, e.x + e.width, e.y + e.height, true};
+  if (e.count > 0) return;
+  PresentExposed(x, g.left, g.top, g.right - g.left, g.bottom - g.top);
+  g = Exposed{};
+}
+
+void Handle(XEvent& e) {
+  if (e.type == St().completionType) return OnCompletion(e);
+  if (e.type == MappingNotify) {
+    XRefreshKeyboardMapping(&e.xmapping);
+    return;
+  }
+  XWin* x = FindByXId(e.xany.window);
+  if (!x) return;
+  switch (e.type) {
+    case ButtonPress: OnButton(*x, e.xbutton, true); break;
+    case ButtonRelease: OnButton(*x, e.xbutton, false); break;
+    case KeyPress: OnKey(*x, e.xkey, true); break;
+    case KeyRelease: OnKey(*x, e.xkey, false); break;
+    case ConfigureNotify: OnConfigure(*x, e.xconfigure); break;
+    case Expose: OnExpose(*x, e.xexpose); break;
+    case MapNotify: OnMapped(*x); break;
+    case UnmapNotify: x->mapped = false; break;
+    case ReparentNotify: x->parent = e.xreparent.parent; break;
+    case PropertyNotify:
+      if (e.xproperty.atom == St().atoms.wmState) OnWmState(*x);
+      break;
+    case FocusIn: OnFocus(*x, e.xfocus, true); break;
+    case FocusOut: OnFocus(*x, e.xfocus, false); break;
+    case ClientMessage: OnClientMessage(*x, e.xclient); break;
+    default: break;
+  }
+}
+
+// ---- Waiting ----------------------------------------------------------------------------
+// A window manager that is just starting can lose a map request (two starts
+// in a hundred, measured right after openbox came up): an unmapped window
+// is asked for again this often, for this long.
+constexpr int64_t kMapAskNs = 500'000'000;
+constexpr int64_t kMapGiveUpNs = 10'000'000'000;
+
+// Returns the wait's limit, shortened to the next repeated map request.
+int AskMapsAgain(int timeoutMs) {
+  const int64_t now = desktop::MonotonicNs();
+  for (const auto& [key, w] : WindowTable()) {
+    XWin* x = Native(*w);
+    if (!x || !x->mapPending || w->minimized) continue;
+    if (now - x->mapFirstAskedNs >= kMapGiveUpNs) {
+      x->mapPending = false;
+      continue;
+    }
+    if (now - x->mapAskedNs >= kMapAskNs) {
+      if (desktop::Tracing()) desktop::Trace("map-again", desktop::WallMicros(), 0);
+      XMapRaised(D(), x->id);
+      x->mapAskedNs = now;
+    }
+    const int untilNext = int((x->mapAskedNs + kMapAskNs - now) / 1'000'000) + 1;
+    timeoutMs = timeoutMs < 0 ? untilNext : std::min(timeoutMs, untilNext);
+  }
+  return timeoutMs;
+}
+
+// What waits for the first frames: the icons, then giving back the start's memory.
+void AfterFirstFrames() {
+  for (const auto& [key, w] : WindowTable()) {
+    XWin* x = Native(*w);
+    if (x && x->iconPending && x->presentedOnce) {
+      x->iconPending = false;
+      SetIcon(*x);
+    }
+  }
+  desktop::ShedWhenSettled();
+}
+
+// A look that finds the connection quiet stays good for this long: the
+// message loop looks before and after every message it hands out, and a
+// tick would otherwise cost three polls where one says the same.
+constexpr int64_t kQuietForNs = 2'000'000;
+
+bool Stopped() {
+  if (!desktop::TakeStopRequest()) return false;
+  RequestCloseAll();
+  return true;
+}
+
+}  // namespace
+
+bool Pump(int timeoutMs) {
+  X11State& s = St();
+  if (!s.display) return false;
+  if (HandleEvents(false)) return true;
+  if (Stopped()) return true;
+  timeoutMs = AskMapsAgain(timeoutMs);
+  if (timeoutMs != 0) AfterFirstFrames();
+  FlushIfQueued();
+  if (timeoutMs == 0 && s.quietAtNs >= 0 && desktop::MonotonicNs() - s.quietAtNs < kQuietForNs) {
+    return false;
+  }
+  const int ready = WaitForConnection(timeoutMs);
+  if (Stopped()) return true;
+  if (ready <= 0) {
+    s.quietAtNs = ready == 0 ? desktop::MonotonicNs() : -1;
+    return false;
+  }
+  s.quietAtNs = -1;
+  return HandleEvents(true);
+}
+
+// Xlib's flush also reads the connection: a wait that follows no request
+// spares it.
+void FlushIfQueued() {
+  X11State& s = St();
+  if (NextRequest(D()) == s.flushedBefore) return;
+  XFlush(D());
+  s.flushedBefore = NextRequest(D());
+}
+
+bool HandleEvents(bool read) {
+  Display* display = D();
+  if (read) XEventsQueued(display, QueuedAfterReading);
+  bool any = false;
+  while (QLength(display) > 0) {
+    XEvent e;
+    XNextEvent(display, &e);
+    Handle(e);
+    any = true;
+  }
+  return any;
+}
+
+int WaitForConnection(int timeoutMs, bool orStop) {
+  pollfd watched[2] = {{ConnectionNumber(D()), POLLIN, 0}, {desktop::StopFd(), POLLIN, 0}};
+  return poll(watched, orStop && desktop::StopFd() >= 0 ? 2 : 1, timeoutMs);
+}
+
+}  // namespace w32::x11

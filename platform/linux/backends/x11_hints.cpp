@@ -1,0 +1,316 @@
+// What the X11 backend tells the window manager, and what it reads from the
+// server besides events: atoms, ICCCM and EWMH properties, the icon, the
+// desktop's dpi and the monitors.
+//
+// Implements: WM_CLASS (the program's name and the window class name, which
+// the desktop file's StartupWMClass names), _NET_WM_NAME (UTF-8) and
+// WM_NAME (Latin-1), WM_PROTOCOLS (WM_DELETE_WINDOW, _NET_WM_PING),
+// WM_NORMAL_HINTS (minimum size; a fixed size for windows without a sizing
+// frame; the position of popups, which are placed where the program put
+// them), _NET_WM_PID and WM_CLIENT_MACHINE, _NET_WM_WINDOW_TYPE (a dialog
+// for an owned window), WM_TRANSIENT_FOR its owner, _MOTIF_WM_HINTS (the
+// frame's functions the window's style asks for), WM_HINTS (input, the
+// first window as the group, urgency), _NET_WM_STATE (ABOVE for a topmost
+// window, DEMANDS_ATTENTION with _NET_WM_USER_TIME 0 for a window that asks
+// for attention), _NET_WM_ICON from the app's icon at 16 to 256 pixels;
+// Xft.dpi from the server's resources; the monitor holding a point (RandR).
+// Limits: WM_NAME replaces what Latin-1 cannot hold with '?'; the icon is
+// set once, after the window's first frame.
+#include <X11/Xatom.h>
+#include <X11/Xresource.h>
+#include <X11/extensions/Xrandr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>  // program_invocation_short_name
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/linux/backends/desktop.h"
+#include "platform/linux/backends/x11_internal.h"
+#include "platform/linux/utf8.h"
+
+namespace w32::x11 {
+namespace {
+
+Display* D() { return St().display; }
+
+struct AtomName {
+  Atom Atoms::*field;
+  const char* name;
+};
+constexpr AtomName kAtomNames[] = {
+    {&Atoms::wmProtocols, "WM_PROTOCOLS"},
+    {&Atoms::wmDeleteWindow, "WM_DELETE_WINDOW"},
+    {&Atoms::wmState, "WM_STATE"},
+    {&Atoms::netWmPing, "_NET_WM_PING"},
+    {&Atoms::netWmName, "_NET_WM_NAME"},
+    {&Atoms::utf8String, "UTF8_STRING"},
+    {&Atoms::netWmPid, "_NET_WM_PID"},
+    {&Atoms::netWmIcon, "_NET_WM_ICON"},
+    {&Atoms::netWmUserTime, "_NET_WM_USER_TIME"},
+    {&Atoms::netWmState, "_NET_WM_STATE"},
+    {&Atoms::netWmStateAbove, "_NET_WM_STATE_ABOVE"},
+    {&Atoms::netWmStateDemandsAttention, "_NET_WM_STATE_DEMANDS_ATTENTION"},
+    {&Atoms::netWmWindowType, "_NET_WM_WINDOW_TYPE"},
+    {&Atoms::netWmWindowTypeNormal, "_NET_WM_WINDOW_TYPE_NORMAL"},
+    {&Atoms::netWmWindowTypeDialog, "_NET_WM_WINDOW_TYPE_DIALOG"},
+    {&Atoms::motifWmHints, "_MOTIF_WM_HINTS"},
+};
+constexpr int kAtomCount = int(sizeof kAtomNames / sizeof kAtomNames[0]);
+
+void SetCardinals(const XWin& x, Atom property, Atom type, const long* values, int count) {
+  XChangeProperty(D(), x.id, property, type, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(values), count);
+}
+
+void SetText(const XWin& x, Atom property, Atom type, const std::string& text) {
+  XChangeProperty(D(), x.id, property, type, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
+}
+
+std::string Latin1(const std::wstring& text) {
+  std::string out;
+  for (wchar_t c : text) out += (c > 0 && c <= 0xFF) ? char(c) : '?';
+  return out;
+}
+
+void WriteWmHints(const XWin& x) {
+  XWMHints hints{};
+  hints.flags = InputHint | StateHint | WindowGroupHint | (x.urgent ? XUrgencyHint : 0);
+  hints.input = True;
+  hints.initial_state = NormalState;
+  hints.window_group = St().leader;
+  XSetWMHints(D(), x.id, &hints);
+}
+
+// The state a window manager reads when it maps the window.
+void WriteState(const Window& w, const XWin& x) {
+  const Atoms& atoms = St().atoms;
+  long states[2];
+  int count = 0;
+  if (w.topmost) states[count++] = long(atoms.netWmStateAbove);
+  if (x.urgent) states[count++] = long(atoms.netWmStateDemandsAttention);
+  SetCardinals(x, atoms.netWmState, XA_ATOM, states, count);
+}
+
+void SetIdentity(const Window& w, const XWin& x) {
+  std::string name = program_invocation_short_name;
+  std::string windowClass = Utf8(w.className);
+  XClassHint hint{name.data(), windowClass.data()};
+  XSetClassHint(D(), x.id, &hint);
+  const long pid = getpid();
+  SetCardinals(x, St().atoms.netWmPid, XA_CARDINAL, &pid, 1);
+  char host[HOST_NAME_MAX + 1] = {};
+  if (gethostname(host, sizeof host - 1) == 0) SetText(x, XA_WM_CLIENT_MACHINE, XA_STRING, host);
+}
+
+// What the manager's frame offers: a window without a sizing frame or a
+// minimise or maximise box (a message box) can only be moved and closed.
+void SetFunctions(const Window& w, const XWin& x) {
+  constexpr DWORD kAll = WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+  if ((w.style & kAll) == kAll) return;  // everything, as without the hint
+  constexpr long kFunctions = 1, kResize = 2, kMove = 4, kMinimize = 8, kMaximize = 16, kClose = 32;
+  const long hints[5] = {kFunctions,
+                         kMove | kClose | ((w.style & WS_THICKFRAME) ? kResize : 0) |
+                             ((w.style & WS_MINIMIZEBOX) ? kMinimize : 0) |
+                             ((w.style & WS_MAXIMIZEBOX) ? kMaximize : 0),
+                         0, 0, 0};
+  SetCardinals(x, St().atoms.motifWmHints, St().atoms.motifWmHints, hints, 5);
+}
+
+void SetRole(const Window& w, const XWin& x) {
+  const Atoms& atoms = St().atoms;
+  Atom protocols[] = {atoms.wmDeleteWindow, atoms.netWmPing};
+  XSetWMProtocols(D(), x.id, protocols, 2);
+  const long type = long(w.owner ? atoms.netWmWindowTypeDialog : atoms.netWmWindowTypeNormal);
+  SetCardinals(x, atoms.netWmWindowType, XA_ATOM, &type, 1);
+  const Window* owner = w.owner ? PeekWindowRecord(w.owner) : nullptr;
+  if (const XWin* ownerX = owner ? Native(*owner) : nullptr) {
+    XSetTransientForHint(D(), x.id, ownerX->id);
+  }
+}
+
+}  // namespace
+
+void InternAtoms() {
+  const char* names[kAtomCount];
+  Atom found[kAtomCount] = {};
+  for (int i = 0; i < kAtomCount; ++i) names[i] = kAtomNames[i].name;
+  XInternAtoms(D(), const_cast<char**>(names), kAtomCount, False, found);
+  for (int i = 0; i < kAtomCount; ++i) St().atoms.*kAtomNames[i].field = found[i];
+}
+
+double XftScale() {
+  const char* resources = XResourceManagerString(D());
+  if (!resources) return 0;
+  XrmInitialize();
+  XrmDatabase db = XrmGetStringDatabase(resources);
+  if (!db) return 0;
+  double dpi = 0;
+  char* type = nullptr;
+  XrmValue value{};
+  if (XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr) {
+    char* end = nullptr;
+    dpi = std::strtod(value.addr, &end);
+    if (end == value.addr) dpi = 0;
+  }
+  XrmDestroyDatabase(db);
+  return dpi > 0 ? desktop::SnapScale(dpi / 96) : 0;
+}
+
+void SetInitialHints(const Window& w, XWin& x, bool wantsAttention) {
+  SetIdentity(w, x);
+  SetRole(w, x);
+  SetFunctions(w, x);
+  SetNames(w, x);
+  SetSizeHints(w, x);
+  x.urgent = wantsAttention;
+  WriteWmHints(x);
+  WriteState(w, x);
+  if (wantsAttention) {
+    const long never = 0;  // EWMH: do not give it the focus when it is mapped
+    SetCardinals(x, St().atoms.netWmUserTime, XA_CARDINAL, &never, 1);
+  }
+}
+
+void SetNames(const Window& w, const XWin& x) {
+  SetText(x, St().atoms.netWmName, St().atoms.utf8String, Utf8(w.title));
+  SetText(x, XA_WM_NAME, XA_STRING, Latin1(w.title));
+}
+
+void SetSizeHints(const Window& w, const XWin& x) {
+  XSizeHints hints{};
+  // Positions name the client area, not the manager's frame.
+  hints.flags = PMinSize | PWinGravity;
+  hints.win_gravity = StaticGravity;
+  hints.min_width = std::max(ToDevice(w.minTrack.x - kFrameWidth), 1);
+  hints.min_height = std::max(ToDevice(w.minTrack.y - kFrameHeight), 1);
+  if (!(w.style & WS_THICKFRAME)) {
+    hints.flags |= PMaxSize;
+    hints.min_width = hints.max_width = x.width;
+    hints.min_height = hints.max_height = x.height;
+  }
+  if (w.style & WS_POPUP) {
+    hints.flags |= PPosition | USPosition;
+    hints.x = x.x, hints.y = x.y;
+  }
+  XSetWMNormalHints(D(), x.id, &hints);
+}
+
+void SetUrgency(XWin& x, bool urgent) {
+  x.urgent = urgent;
+  WriteWmHints(x);
+}
+
+void SetTopmostState(const Window& w, const XWin& x) {
+  // Before the manager has the window it reads the property; after, it
+  // takes a request (EWMH).
+  if (!x.mapped) WriteState(w, x);
+  if (!x.mapped && !x.mapPending) return;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = x.id;
+  e.xclient.message_type = St().atoms.netWmState;
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = w.topmost ? 1 : 0;  // _NET_WM_STATE_ADD, _NET_WM_STATE_REMOVE
+  e.xclient.data.l[1] = long(St().atoms.netWmStateAbove);
+  e.xclient.data.l[3] = 1;  // from an application
+  XSendEvent(D(), St().root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  XFlush(D());
+}
+
+void AnswerPing(const XClientMessageEvent& ping) {
+  XEvent reply{};
+  reply.xclient = ping;
+  reply.xclient.window = St().root;
+  XSendEvent(D(), St().root, False, SubstructureRedirectMask | SubstructureNotifyMask, &reply);
+}
+
+// ---- The icon --------------------------------------------------------------------------------
+namespace {
+
+struct PngReader {
+  const unsigned char* at;
+  size_t left;
+};
+
+cairo_status_t ReadPng(void* closure, unsigned char* data, unsigned int length) {
+  auto* reader = static_cast<PngReader*>(closure);
+  if (length > reader->left) return CAIRO_STATUS_READ_ERROR;
+  std::memcpy(data, reader->at, length);
+  reader->at += length;
+  reader->left -= length;
+  return CAIRO_STATUS_SUCCESS;
+}
+
+// cairo's pixels are premultiplied; the property's are not.
+unsigned long Straight(uint32_t pixel) {
+  const uint32_t alpha = pixel >> 24;
+  if (alpha == 0) return 0;
+  auto channel = [&](int shift) { return (((pixel >> shift) & 0xFF) * 255 + alpha / 2) / alpha; };
+  return (alpha << 24) | (channel(16) << 16) | (channel(8) << 8) | channel(0);
+}
+
+// Appends width, height and the rows of one size, as _NET_WM_ICON holds them.
+void AppendIcon(std::vector<long>& out, const IconPng& png) {
+  PngReader reader{png.data, png.length};
+  cairo_surface_t* image = cairo_image_surface_create_from_png_stream(ReadPng, &reader);
+  if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS &&
+      cairo_image_surface_get_format(image) == CAIRO_FORMAT_ARGB32) {
+    const int width = cairo_image_surface_get_width(image);
+    const int height = cairo_image_surface_get_height(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    const unsigned char* pixels = cairo_image_surface_get_data(image);
+    out.push_back(width);
+    out.push_back(height);
+    for (int y = 0; y < height; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(pixels + size_t(y) * stride);
+      for (int x = 0; x < width; ++x) out.push_back(long(Straight(row[x])));
+    }
+  }
+  cairo_surface_destroy(image);
+}
+
+}  // namespace
+
+void SetIcon(XWin& x) {
+  std::vector<long> data;
+  for (int i = 0; i < kIconPngCount; ++i) AppendIcon(data, kIconPngs[i]);
+  if (data.empty()) return;
+  SetCardinals(x, St().atoms.netWmIcon, XA_CARDINAL, data.data(), int(data.size()));
+  XFlush(D());
+}
+
+// ---- Monitors ------------------------------------------------------------------------------
+RECT MonitorHolding(const XRRMonitorInfo* monitors, int count, POINT point, RECT screen) {
+  const XRRMonitorInfo* chosen = nullptr;
+  for (int i = 0; i < count && !chosen; ++i) {
+    const XRRMonitorInfo& m = monitors[i];
+    if (point.x >= m.x && point.x < m.x + m.width && point.y >= m.y && point.y < m.y + m.height) {
+      chosen = &m;
+    }
+  }
+  for (int i = 0; i < count && !chosen; ++i) {
+    if (monitors[i].primary) chosen = &monitors[i];
+  }
+  if (!chosen && count > 0) chosen = &monitors[0];
+  if (!chosen) return screen;
+  return {chosen->x, chosen->y, chosen->x + chosen->width, chosen->y + chosen->height};
+}
+
+RECT MonitorAt(POINT logical) {
+  X11State& s = St();
+  const RECT screen{0, 0, DisplayWidth(D(), s.screen), DisplayHeight(D(), s.screen)};
+  int count = 0;
+  XRRMonitorInfo* monitors = XRRGetMonitors(D(), s.root, True, &count);
+  const RECT found = MonitorHolding(monitors, monitors ? count : 0,
+                                    {ToDevice(logical.x), ToDevice(logical.y)}, screen);
+  if (monitors) XRRFreeMonitors(monitors);
+  return {ToLogical(found.left), ToLogical(found.top), ToLogical(found.right),
+          ToLogical(found.bottom)};
+}
+
+}  // namespace w32::x11
