@@ -89,7 +89,8 @@ for DPI in 120 144 168; do
     t="$(mq_nav_top "$page")"
     mq_click $(d 100 $((t + 22)))
     shot="$(mq_wait_pixel $(d 16 $((t + 20))) "$C_ACCENT" 20)"
-    shot="$(mq_wait_still $(d 215 0 1194 811) 20)"
+    # Still above the cards' first row of text: the running times below change.
+    shot="$(mq_wait_still $(d 0 0 1194 135) 20)"
     [[ "$DPI" == 144 ]] && cp "$shot" "$MQ_SHOTS/page-$page-dpi-144.png"
     rules=("${RULES[@]}")
     ((page == 5)) && rules+=("500 212 down the calendar's rule under the weekdays")

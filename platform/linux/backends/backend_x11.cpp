@@ -1,7 +1,9 @@
 // The X11 backend: one top-level X window per layer window, through Xlib.
 //
 // Implements: the connection (DISPLAY, a 24-bit TrueColor visual, the
-// desktop's scale: MARBELQUIST_SCALE, else GDK_SCALE, else Xft.dpi / 96);
+// desktop's scale, a fraction or not: MARBELQUIST_SCALE, else GDK_SCALE,
+// else Xft.dpi / 96, else 1; sizes and positions round(x * s) and input the
+// logical pixel shown there, scale.h);
 // windows created, shown (a message box that opens while the user is in
 // another program asks for attention and takes no focus), hidden,
 // minimised, restored, moved and resized; the backend table. Events and
@@ -13,7 +15,6 @@
 
 #include <algorithm>
 #include <cerrno>  // program_invocation_short_name
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -38,13 +39,8 @@ XWin* FindByXId(::Window id) {
   return nullptr;
 }
 
-namespace {
-// The scale the replay draws at: the desktop's, a fraction or not.
-double DrawScale() { return St().scale > 0 ? St().scale : 1; }
-}  // namespace
-
-int ToDevice(int logical) { return DeviceLength(logical, DrawScale()); }
-int ToLogical(int device) { return int(LogicalAt(device, DrawScale())); }
+int ToDevice(int logical) { return DeviceLength(logical, St().scale); }
+int ToLogical(int device) { return LogicalLength(device, St().scale); }
 
 namespace {
 

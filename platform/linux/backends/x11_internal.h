@@ -91,9 +91,10 @@ XWin* Native(const Window& w);
 XWin* FindByXId(::Window id);  // the window record of one of our X windows, or null
 bool IsBox(const XWin& x);     // a message box's window
 
-// ---- Scale: the one pair of conversions -------------------------------------------
-// Device pixels of a logical length; logical pixels of a device position,
-// rounded down (input and window sizes).
+// ---- Scale: the one pair of conversions (scale.h) ----------------------------------
+// Device pixels of a logical length or position, round(x * s); the logical
+// pixel shown at a device position, and the logical size a device size
+// holds (input and window sizes).
 int ToDevice(int logical);
 int ToLogical(int device);
 
