@@ -2,7 +2,7 @@
 // Wayland: a clock on X11 never loads libwayland, xkbcommon or libdecor.
 //
 // Implements: WaylandBackend. The module is looked for beside the executable's
-// installed private library folder (bin/../lib/marbelquist-clock/), then in
+// installed private library folder (bin/../lib/<arch>/marbelquist-clock/), then in
 // the executable's own folder (a build tree); never on a path from the
 // environment, so nothing outside the installation decides what is loaded.
 // Limits: a module that is missing or does not load makes Wayland unavailable
@@ -37,8 +37,7 @@ Entry Load() {
   const std::string folder = ExecutableFolder();
   if (folder.empty()) return nullptr;
   std::string why;
-  for (const std::string& path :
-       {folder + "../lib/marbelquist-clock/" + kModule, folder + kModule}) {
+  for (const std::string& path : {folder + "../" MQ_MODULE_DIR "/" + kModule, folder + kModule}) {
     if (access(path.c_str(), F_OK) != 0) continue;
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {
