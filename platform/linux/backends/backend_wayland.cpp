@@ -43,14 +43,14 @@
 
 namespace w32::wayland {
 
-WaylandState& St() {
+WaylandState& State() {
   static WaylandState state;
   return state;
 }
 
 WaylandWindow* Find(wl_surface* surface) {
   if (!surface) return nullptr;
-  for (WaylandWindow* win : St().windows) {
+  for (WaylandWindow* win : State().windows) {
     if (win->surface == surface) return win;
   }
   return nullptr;
@@ -60,16 +60,16 @@ WaylandWindow* Native(Window& w) { return static_cast<WaylandWindow*>(w.native);
 
 void Queue(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   PushInputMessage(window, message, wParam, lParam);
-  St().delivered++;
+  State().delivered++;
 }
 
 void QueueKind(HWND window, InputKind kind, int width, int height) {
   PushInputKind(window, kind, width, height);
-  St().delivered++;
+  State().delivered++;
 }
 
 // ---- Scale ----------------------------------------------------------------------------------
-bool UsesViewport() { return St().viewporter && St().fractionalManager; }
+bool UsesViewport() { return State().viewporter && State().fractionalManager; }
 
 double DrawScale() { return WindowScale(); }
 
@@ -86,7 +86,7 @@ namespace {
 
 int LargestOutputScale(const std::vector<wl_output*>* only) {
   int scale = 0;
-  for (const WaylandOutput& o : St().outputs) {
+  for (const WaylandOutput& o : State().outputs) {
     if (only && std::find(only->begin(), only->end(), o.output) == only->end()) continue;
     scale = std::max(scale, o.scale);
   }
@@ -97,7 +97,7 @@ int LargestOutputScale(const std::vector<wl_output*>* only) {
 // anything; before that, the largest output's, so the first frame is
 // likely drawn at the right scale.
 double CompositorScale() {
-  for (const WaylandWindow* win : St().windows) {
+  for (const WaylandWindow* win : State().windows) {
     if (win->isBox) continue;
     if (win->preferred120 > 0 && UsesViewport()) return win->preferred120 / 120.0;
     if (win->preferredBufferScale > 0) return win->preferredBufferScale;
@@ -110,10 +110,10 @@ double CompositorScale() {
 }  // namespace
 
 void ScaleReportsChanged() {
-  double s = St().envScale ? St().envScale : desktop::SnapScale(CompositorScale());
+  double s = State().envScale ? State().envScale : desktop::SnapScale(CompositorScale());
   if (!UsesViewport()) s = std::round(s);  // a buffer scale is a whole number
-  if (s == St().scale) return;
-  St().scale = s;
+  if (s == State().scale) return;
+  State().scale = s;
   for (const auto& [key, w] : WindowTable()) {
     if (w->visible) InvalidateWhole(*w, false);
   }
@@ -139,12 +139,12 @@ namespace {
 constexpr int64_t kQuietForNs = 2000000;
 
 void Lose() {
-  if (St().lost) return;
-  St().lost = true;
-  const int error = wl_display_get_error(St().display);
+  if (State().lost) return;
+  State().lost = true;
+  const int error = wl_display_get_error(State().display);
   const wl_interface* interface = nullptr;
   uint32_t id = 0;
-  const uint32_t code = wl_display_get_protocol_error(St().display, &interface, &id);
+  const uint32_t code = wl_display_get_protocol_error(State().display, &interface, &id);
   if (interface) {
     std::fprintf(stderr, "%s: Wayland protocol error %u on %s@%u\n", program_invocation_short_name,
                  code, interface->name, id);
@@ -153,16 +153,16 @@ void Lose() {
                  std::strerror(error ? error : EPIPE));
   }
   RequestCloseAll();
-  St().delivered++;
+  State().delivered++;
 }
 
 // Reads and dispatches what the compositor sent, waiting up to timeoutMs
 // (-1: no limit) for it. True when a stop signal is waiting.
 bool ReadAndDispatch(int timeoutMs) {
-  wl_display* display = St().display;
+  wl_display* display = State().display;
   pollfd watched[2] = {{-1, POLLIN, 0}, {desktop::StopFd(), POLLIN, 0}};
   bool reading = false;
-  if (!St().lost) {
+  if (!State().lost) {
     while (wl_display_prepare_read(display) != 0) {
       if (wl_display_dispatch_pending(display) < 0) return Lose(), false;
     }
@@ -177,9 +177,9 @@ bool ReadAndDispatch(int timeoutMs) {
     } else {
       wl_display_cancel_read(display);
     }
-    if (!St().lost && wl_display_dispatch_pending(display) < 0) Lose();
+    if (!State().lost && wl_display_dispatch_pending(display) < 0) Lose();
   }
-  St().quietAtNs = ready == 0 ? desktop::MonotonicNs() : -1;
+  State().quietAtNs = ready == 0 ? desktop::MonotonicNs() : -1;
   return ready > 0 && (watched[1].revents & POLLIN);
 }
 
@@ -189,7 +189,7 @@ bool WaitFor(bool (*done)(WaylandWindow*), WaylandWindow* win, int timeoutMs) {
   const int64_t end = desktop::MonotonicNs() + int64_t{timeoutMs} * 1000000;
   while (!done(win)) {
     const int64_t left = (end - desktop::MonotonicNs()) / 1000000;
-    if (St().lost || left <= 0) return false;
+    if (State().lost || left <= 0) return false;
     if (ReadAndDispatch(int(left))) return false;
   }
   return true;
@@ -198,20 +198,20 @@ bool WaitFor(bool (*done)(WaylandWindow*), WaylandWindow* win, int timeoutMs) {
 namespace {
 
 bool Pump(int timeoutMs) {
-  if (!St().ready) return false;
-  St().delivered = 0;
+  if (!State().ready) return false;
+  State().delivered = 0;
   if (desktop::TakeStopRequest()) return RequestCloseAll(), true;
-  if (!St().lost && wl_display_dispatch_pending(St().display) < 0) Lose();
-  if (!St().lost) wl_display_flush(St().display);
-  if (St().delivered) return true;
-  if (timeoutMs == 0 && St().quietAtNs >= 0 &&
-      desktop::MonotonicNs() - St().quietAtNs < kQuietForNs) {
+  if (!State().lost && wl_display_dispatch_pending(State().display) < 0) Lose();
+  if (!State().lost) wl_display_flush(State().display);
+  if (State().delivered) return true;
+  if (timeoutMs == 0 && State().quietAtNs >= 0 &&
+      desktop::MonotonicNs() - State().quietAtNs < kQuietForNs) {
     return false;
   }
   if (timeoutMs != 0) desktop::ShedWhenSettled();
   ReadAndDispatch(timeoutMs);
   if (desktop::TakeStopRequest()) return RequestCloseAll(), true;
-  return St().delivered > 0;
+  return State().delivered > 0;
 }
 
 // ---- Start ----------------------------------------------------------------------------------
@@ -229,27 +229,27 @@ bool CompositorMayListen() {
 }
 
 bool Init() {
-  if (St().ready) return true;
-  if (St().failed) return false;
-  St().failed = true;  // until it has worked
-  if (!CompositorMayListen() || !(St().display = wl_display_connect(nullptr))) return false;
+  if (State().ready) return true;
+  if (State().failed) return false;
+  State().failed = true;  // until it has worked
+  if (!CompositorMayListen() || !(State().display = wl_display_connect(nullptr))) return false;
   if (!BindGlobals()) {
     DropGlobals();
-    wl_display_disconnect(St().display);
-    St().display = nullptr;
+    wl_display_disconnect(State().display);
+    State().display = nullptr;
     return false;
   }
-  St().envScale = desktop::ScaleFromEnvironment();
-  St().scale = 0;
-  St().failed = false;
-  St().ready = true;
+  State().envScale = desktop::ScaleFromEnvironment();
+  State().scale = 0;
+  State().failed = false;
+  State().ready = true;
   ScaleReportsChanged();
   desktop::LoopIsRunning();
   return true;
 }
 
 POINT Screen() {
-  for (const WaylandOutput& o : St().outputs) {
+  for (const WaylandOutput& o : State().outputs) {
     if (o.modeWidth <= 0 || o.modeHeight <= 0) continue;
     const int s = std::max(o.scale, 1);
     return o.turned ? POINT{o.modeHeight / s, o.modeWidth / s}
@@ -262,7 +262,7 @@ POINT Screen() {
 bool Create(Window& w) {
   auto* win = new WaylandWindow;
   win->hwnd = w.handle;
-  St().windows.push_back(win);
+  State().windows.push_back(win);
   w.native = win;
   return true;
 }
@@ -281,11 +281,11 @@ void Destroy(Window& w) {
   Hide(win);
   DestroyBuffers(win);
   ForgetWindowInput(w.handle);
-  auto& list = St().windows;
+  auto& list = State().windows;
   list.erase(std::remove(list.begin(), list.end(), win), list.end());
   delete win;
   w.native = nullptr;
-  if (!St().lost) wl_display_flush(St().display);
+  if (!State().lost) wl_display_flush(State().display);
 }
 
 bool Configured(WaylandWindow* win) { return win->configured; }
@@ -299,7 +299,7 @@ void Show(Window& w, bool show) {
   if (!win) return;
   if (!show) {
     Hide(win);
-    if (!St().lost) wl_display_flush(St().display);
+    if (!State().lost) wl_display_flush(State().display);
     return;
   }
   if (win->surface) return;
@@ -332,7 +332,7 @@ void ApplyGeometry(Window& w) {
   if (WaylandWindow* win = Native(w); win && win->unackedSerial) win->ackReady = true;
 }
 
-double Scale() { return St().scale > 0 ? St().scale : 1; }
+double Scale() { return State().scale > 0 ? State().scale : 1; }
 
 }  // namespace
 }  // namespace w32::wayland
@@ -345,6 +345,6 @@ marbelquist_wayland_backend() {
   static Backend backend{Init,       Create,       Destroy,       Show,       SetTitle,
                          SetTopmost, SetMinimized, ApplyGeometry, BeginPaint, EndPaint,
                          Pump,       FrameOf,      {1920, 1080},  Scale};
-  if (St().ready) backend.screen = Screen();
+  if (State().ready) backend.screen = Screen();
   return &backend;
 }

@@ -25,7 +25,7 @@
 
 namespace w32::x11 {
 
-X11State& St() {
+X11State& State() {
   static X11State state;
   return state;
 }
@@ -39,19 +39,19 @@ XWin* FindByXId(::Window id) {
   return nullptr;
 }
 
-int ToDevice(int logical) { return DeviceLength(logical, St().scale); }
-int ToLogical(int device) { return LogicalLength(device, St().scale); }
+int ToDevice(int logical) { return DeviceLength(logical, State().scale); }
+int ToLogical(int device) { return LogicalLength(device, State().scale); }
 
 namespace {
 
-Display* D() { return St().display; }
+Display* XDisplay() { return State().display; }
 
 // ---- Connection ----------------------------------------------------------------------
 // Errors come late and name requests that raced with the server (a window
 // already gone, a focus that could not be given): none of them is a reason
 // to end the clock, so they are only noted.
 int OnError(Display*, XErrorEvent* error) {
-  St().lastError = error->error_code;
+  State().lastError = error->error_code;
   return 0;
 }
 
@@ -68,24 +68,24 @@ bool IsX8R8G8B8(const Visual* visual) {
 // The picture's pixels go to the server as they are: it needs a visual
 // that reads them as cairo writes them.
 bool PickVisual() {
-  X11State& s = St();
-  Visual* visual = DefaultVisual(D(), s.screen);
-  if (DefaultDepth(D(), s.screen) == 24 && IsX8R8G8B8(visual)) {
+  X11State& s = State();
+  Visual* visual = DefaultVisual(XDisplay(), s.screen);
+  if (DefaultDepth(XDisplay(), s.screen) == 24 && IsX8R8G8B8(visual)) {
     s.visual = visual;
-    s.colormap = DefaultColormap(D(), s.screen);
+    s.colormap = DefaultColormap(XDisplay(), s.screen);
     return true;
   }
   XVisualInfo info{};
-  if (!XMatchVisualInfo(D(), s.screen, 24, TrueColor, &info) || !IsX8R8G8B8(info.visual)) {
+  if (!XMatchVisualInfo(XDisplay(), s.screen, 24, TrueColor, &info) || !IsX8R8G8B8(info.visual)) {
     return false;
   }
   s.visual = info.visual;
-  s.colormap = XCreateColormap(D(), s.root, info.visual, AllocNone);
+  s.colormap = XCreateColormap(XDisplay(), s.root, info.visual, AllocNone);
   return true;
 }
 
 bool Init() {
-  X11State& s = St();
+  X11State& s = State();
   if (s.display) return true;
   if (s.failed) return false;
   const char* name = std::getenv("DISPLAY");
@@ -116,7 +116,7 @@ constexpr long kEventMask = ExposureMask | StructureNotifyMask | KeyPressMask | 
                             PropertyChangeMask;
 
 bool Create(Window& w) {
-  X11State& s = St();
+  X11State& s = State();
   auto x = std::make_unique<XWin>();
   x->hwnd = w.handle;
   x->x = ToDevice(w.outer.left + kFrameLeft);
@@ -130,16 +130,16 @@ bool Create(Window& w) {
   a.bit_gravity = NorthWestGravity;
   a.colormap = s.colormap;
   a.event_mask = kEventMask;
-  x->id =
-      XCreateWindow(D(), s.root, x->x, x->y, x->width, x->height, 0, s.depth, InputOutput, s.visual,
-                    CWBackPixel | CWBorderPixel | CWBitGravity | CWColormap | CWEventMask, &a);
+  x->id = XCreateWindow(XDisplay(), s.root, x->x, x->y, x->width, x->height, 0, s.depth,
+                        InputOutput, s.visual,
+                        CWBackPixel | CWBorderPixel | CWBitGravity | CWColormap | CWEventMask, &a);
   if (!x->id) return false;
   x->parent = s.root;
   if (!s.leader) s.leader = x->id;
   if (!s.gc) {
     XGCValues values{};
     values.graphics_exposures = False;
-    s.gc = XCreateGC(D(), x->id, GCGraphicsExposures, &values);
+    s.gc = XCreateGC(XDisplay(), x->id, GCGraphicsExposures, &values);
   }
   x->iconPending = !(w.style & WS_POPUP);
   w.native = x.release();
@@ -151,9 +151,9 @@ void Destroy(Window& w) {
   XWin* x = Native(w);
   if (!x) return;
   FreePicture(*x);
-  if (St().focused == x->id) St().focused = 0;
-  XDestroyWindow(D(), x->id);
-  XFlush(D());
+  if (State().focused == x->id) State().focused = 0;
+  XDestroyWindow(XDisplay(), x->id);
+  XFlush(XDisplay());
   delete x;
   w.native = nullptr;
 }
@@ -163,20 +163,21 @@ void Show(Window& w, bool show) {
   if (!x) return;
   if (!show) {
     x->mapPending = false;
-    XWithdrawWindow(D(), x->id, St().screen);
-    XFlush(D());
+    XWithdrawWindow(XDisplay(), x->id, State().screen);
+    XFlush(XDisplay());
     return;
   }
   // A box that opens while the user is in another program asks for
   // attention and leaves the focus where it is.
-  if (w.isMessageBox && !St().focused) SetInitialHints(w, *x, true);
+  if (w.isMessageBox && !State().focused) SetInitialHints(w, *x, true);
   x->mapPending = !x->mapped;
   x->mapAskedNs = x->mapFirstAskedNs = desktop::MonotonicNs();
-  XMapRaised(D(), x->id);
+  XMapRaised(XDisplay(), x->id);
   // Without a window manager the map is done at once, and a box the user is
   // waiting for takes the keys; a manager refuses this and focuses it itself.
-  if (w.isMessageBox && St().focused) XSetInputFocus(D(), x->id, RevertToParent, CurrentTime);
-  XFlush(D());  // the server maps it while the first paint is drawn
+  if (w.isMessageBox && State().focused)
+    XSetInputFocus(XDisplay(), x->id, RevertToParent, CurrentTime);
+  XFlush(XDisplay());  // the server maps it while the first paint is drawn
 }
 
 void SetTitle(Window& w) {
@@ -191,11 +192,11 @@ void SetMinimizedNative(Window& w) {
   XWin* x = Native(w);
   if (!x) return;
   if (w.minimized) {
-    XIconifyWindow(D(), x->id, St().screen);
+    XIconifyWindow(XDisplay(), x->id, State().screen);
   } else {
-    XMapRaised(D(), x->id);
+    XMapRaised(XDisplay(), x->id);
   }
-  XFlush(D());
+  XFlush(XDisplay());
 }
 
 void ApplyGeometry(Window& w) {
@@ -204,7 +205,7 @@ void ApplyGeometry(Window& w) {
   const int left = ToDevice(w.outer.left + kFrameLeft), top = ToDevice(w.outer.top + kFrameTop);
   if (left != x->x || top != x->y) {
     x->x = left, x->y = top;
-    XMoveWindow(D(), x->id, left, top);
+    XMoveWindow(XDisplay(), x->id, left, top);
   }
   if (w.minimized) return;
   // The layer applying a size the server reported (a burst of them may be
@@ -223,7 +224,7 @@ void ApplyGeometry(Window& w) {
   if (ToLogical(x->width) != size.x || ToLogical(x->height) != size.y) {
     x->width = std::max(ToDevice(size.x), 1);
     x->height = std::max(ToDevice(size.y), 1);
-    XResizeWindow(D(), x->id, x->width, x->height);
+    XResizeWindow(XDisplay(), x->id, x->width, x->height);
   }
 }
 
@@ -238,7 +239,7 @@ RECT MonitorOf(HWND window) {
   return MonitorAt({(w->outer.left + w->outer.right) / 2, (w->outer.top + w->outer.bottom) / 2});
 }
 
-double Scale() { return St().scale; }
+double Scale() { return State().scale; }
 
 }  // namespace
 
@@ -257,7 +258,7 @@ const Backend& X11Backend() {
       Init,          Create,       Destroy,    Show, SetTitle, SetTopmost,   SetMinimizedNative,
       ApplyGeometry, BeginPicture, EndPicture, Pump, FrameOf,  {1920, 1080}, Scale,
       MonitorOf};
-  backend.screen = St().screenSize;
+  backend.screen = State().screenSize;
   return backend;
 }
 

@@ -154,7 +154,7 @@ struct WaylandState {
   double scale = 1;     // what every window is drawn at
 };
 
-WaylandState& St();
+WaylandState& State();
 
 // ---- Window logic (backend_wayland.cpp) --------------------------------------------------
 WaylandWindow* Find(wl_surface* surface);  // null for a surface that is not ours

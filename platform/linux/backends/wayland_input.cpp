@@ -33,7 +33,7 @@ namespace {
 
 // ---- Cursor --------------------------------------------------------------------------------
 wl_cursor_image* ArrowImage(int scale) {
-  WaylandState& s = St();
+  WaylandState& s = State();
   if (!s.cursorTheme || s.cursorScale != scale) {
     if (s.cursorTheme) wl_cursor_theme_destroy(s.cursorTheme);
     const char* size = std::getenv("XCURSOR_SIZE");
@@ -48,7 +48,7 @@ wl_cursor_image* ArrowImage(int scale) {
 }
 
 void SetArrow(uint32_t serial) {
-  WaylandState& s = St();
+  WaylandState& s = State();
   int scale = std::max(1, int(std::lround(DrawScale())));
   wl_cursor_image* image = ArrowImage(scale);
   wl_buffer* buffer = image ? wl_cursor_image_get_buffer(image) : nullptr;
@@ -66,38 +66,38 @@ void SetArrow(uint32_t serial) {
 
 // ---- Pointer -------------------------------------------------------------------------------
 LPARAM PointerPoint() {
-  return MAKELPARAM(LogicalFromSurface(St().pointerX), LogicalFromSurface(St().pointerY));
+  return MAKELPARAM(LogicalFromSurface(State().pointerX), LogicalFromSurface(State().pointerY));
 }
 
 void OnPointerEnter(void*, wl_pointer*, uint32_t serial, wl_surface* surface, wl_fixed_t x,
                     wl_fixed_t y) {
   WaylandWindow* win = Find(surface);
-  St().pointerWindow = win ? win->hwnd : nullptr;
-  St().pointerX = wl_fixed_to_double(x), St().pointerY = wl_fixed_to_double(y);
-  St().enterSerial = serial;
+  State().pointerWindow = win ? win->hwnd : nullptr;
+  State().pointerX = wl_fixed_to_double(x), State().pointerY = wl_fixed_to_double(y);
+  State().enterSerial = serial;
   if (win) SetArrow(serial);
 }
 
 void OnPointerLeave(void*, wl_pointer*, uint32_t, wl_surface*) {
-  St().pointerWindow = nullptr;
-  St().leftDown = false;
+  State().pointerWindow = nullptr;
+  State().leftDown = false;
 }
 
 void OnMotion(void*, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
-  St().pointerX = wl_fixed_to_double(x), St().pointerY = wl_fixed_to_double(y);
+  State().pointerX = wl_fixed_to_double(x), State().pointerY = wl_fixed_to_double(y);
 }
 
 void OnButton(void*, wl_pointer*, uint32_t, uint32_t, uint32_t button, uint32_t state) {
-  if (button != BTN_LEFT || !St().pointerWindow) return;
+  if (button != BTN_LEFT || !State().pointerWindow) return;
   const bool down = state == WL_POINTER_BUTTON_STATE_PRESSED;
-  St().leftDown = down;
-  Queue(St().pointerWindow, down ? WM_LBUTTONDOWN : WM_LBUTTONUP, down ? MK_LBUTTON : 0,
+  State().leftDown = down;
+  Queue(State().pointerWindow, down ? WM_LBUTTONDOWN : WM_LBUTTONUP, down ? MK_LBUTTON : 0,
         PointerPoint());
 }
 
 // One wheel message for what a pointer frame told.
 void EndWheel() {
-  WaylandState& s = St();
+  WaylandState& s = State();
   int steps = s.wheel120;
   if (!s.wheelStepped) {  // a distance only: 10 units a notch
     s.wheelRest += s.wheelValue * 12;
@@ -118,8 +118,8 @@ void EndWheel() {
 
 void OnAxis(void*, wl_pointer*, uint32_t, uint32_t axis, wl_fixed_t value) {
   if (axis != WL_POINTER_AXIS_VERTICAL_SCROLL) return;
-  St().wheelValue += wl_fixed_to_double(value);
-  if (St().pointerVersion < WL_POINTER_FRAME_SINCE_VERSION) EndWheel();  // no frames to wait for
+  State().wheelValue += wl_fixed_to_double(value);
+  if (State().pointerVersion < WL_POINTER_FRAME_SINCE_VERSION) EndWheel();  // no frames to wait for
 }
 
 void OnFrame(void*, wl_pointer*) { EndWheel(); }
@@ -128,14 +128,14 @@ void OnAxisStop(void*, wl_pointer*, uint32_t, uint32_t) {}
 
 void OnAxisDiscrete(void*, wl_pointer*, uint32_t axis, int32_t discrete) {
   if (axis != WL_POINTER_AXIS_VERTICAL_SCROLL) return;
-  St().wheel120 += discrete * 120;
-  St().wheelStepped = true;
+  State().wheel120 += discrete * 120;
+  State().wheelStepped = true;
 }
 
 void OnAxisValue120(void*, wl_pointer*, uint32_t axis, int32_t value120) {
   if (axis != WL_POINTER_AXIS_VERTICAL_SCROLL) return;
-  St().wheel120 += value120;
-  St().wheelStepped = true;
+  State().wheel120 += value120;
+  State().wheelStepped = true;
 }
 
 const wl_pointer_listener kPointerEvents{OnPointerEnter, OnPointerLeave, OnMotion,     OnButton,
@@ -144,7 +144,7 @@ const wl_pointer_listener kPointerEvents{OnPointerEnter, OnPointerLeave, OnMotio
 
 // ---- Keyboard ------------------------------------------------------------------------------
 void OnKeymap(void*, wl_keyboard*, uint32_t format, int32_t fd, uint32_t size) {
-  WaylandState& s = St();
+  WaylandState& s = State();
   void* text = format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 && size > 0
                    ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0)
                    : MAP_FAILED;
@@ -166,18 +166,18 @@ void OnKeymap(void*, wl_keyboard*, uint32_t format, int32_t fd, uint32_t size) {
 
 void OnKeyboardEnter(void*, wl_keyboard*, uint32_t, wl_surface* surface, wl_array*) {
   WaylandWindow* win = Find(surface);
-  St().keyboardWindow = win ? win->hwnd : nullptr;
-  St().keysDown.clear();  // keys already down were pressed elsewhere
+  State().keyboardWindow = win ? win->hwnd : nullptr;
+  State().keysDown.clear();  // keys already down were pressed elsewhere
 }
 
 void OnKeyboardLeave(void*, wl_keyboard*, uint32_t, wl_surface*) {
-  St().keyboardWindow = nullptr;
-  St().keysDown.clear();
+  State().keyboardWindow = nullptr;
+  State().keysDown.clear();
 }
 
 // The key's symbol at its first level (no Shift), as a Windows virtual key.
 WPARAM VirtualKey(uint32_t key) {
-  WaylandState& s = St();
+  WaylandState& s = State();
   const xkb_keycode_t code = key + 8;  // evdev to XKB
   const xkb_layout_index_t layout = xkb_state_key_get_layout(s.keyState, code);
   const xkb_keysym_t* symbols = nullptr;
@@ -195,7 +195,7 @@ WPARAM VirtualKey(uint32_t key) {
 // lParam carries a repeat count of 1, bit 30 for a key that was already
 // down and bit 31 for a release, as on Windows.
 void OnKey(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t state) {
-  WaylandState& s = St();
+  WaylandState& s = State();
   const WPARAM virtualKey = s.keyboardWindow && s.keymap ? VirtualKey(key) : 0;
   auto& down = s.keysDown;
   const bool wasDown = std::find(down.begin(), down.end(), key) != down.end();
@@ -210,7 +210,8 @@ void OnKey(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t state
 
 void OnModifiers(void*, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t latched,
                  uint32_t locked, uint32_t group) {
-  if (St().keyState) xkb_state_update_mask(St().keyState, depressed, latched, locked, 0, 0, group);
+  if (State().keyState)
+    xkb_state_update_mask(State().keyState, depressed, latched, locked, 0, 0, group);
 }
 
 void OnRepeatInfo(void*, wl_keyboard*, int32_t, int32_t) {}
@@ -220,7 +221,7 @@ const wl_keyboard_listener kKeyboardEvents{OnKeymap, OnKeyboardEnter, OnKeyboard
 
 // ---- Seat ------------------------------------------------------------------------------------
 void DropPointer() {
-  WaylandState& s = St();
+  WaylandState& s = State();
   if (!s.pointer) return;
   if (s.pointerVersion >= WL_POINTER_RELEASE_SINCE_VERSION) {
     wl_pointer_release(s.pointer);
@@ -232,7 +233,7 @@ void DropPointer() {
 }
 
 void DropKeyboard() {
-  WaylandState& s = St();
+  WaylandState& s = State();
   if (!s.keyboard) return;
   if (wl_keyboard_get_version(s.keyboard) >= WL_KEYBOARD_RELEASE_SINCE_VERSION) {
     wl_keyboard_release(s.keyboard);
@@ -244,7 +245,7 @@ void DropKeyboard() {
 }
 
 void OnCapabilities(void*, wl_seat* seat, uint32_t capabilities) {
-  WaylandState& s = St();
+  WaylandState& s = State();
   if ((capabilities & WL_SEAT_CAPABILITY_POINTER) && !s.pointer) {
     s.pointer = wl_seat_get_pointer(seat);
     s.pointerVersion = wl_pointer_get_version(s.pointer);
@@ -268,14 +269,14 @@ const wl_seat_listener kSeatEvents{OnCapabilities, OnSeatName};
 
 void BindSeat(wl_registry* registry, uint32_t name, uint32_t version) {
   // Up to value120, the last event this build's headers describe.
-  St().seatVersion = std::min<uint32_t>(version, WL_POINTER_AXIS_VALUE120_SINCE_VERSION);
-  St().seat =
-      static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, St().seatVersion));
-  wl_seat_add_listener(St().seat, &kSeatEvents, nullptr);
+  State().seatVersion = std::min<uint32_t>(version, WL_POINTER_AXIS_VALUE120_SINCE_VERSION);
+  State().seat = static_cast<wl_seat*>(
+      wl_registry_bind(registry, name, &wl_seat_interface, State().seatVersion));
+  wl_seat_add_listener(State().seat, &kSeatEvents, nullptr);
 }
 
 void DropSeat() {
-  WaylandState& s = St();
+  WaylandState& s = State();
   DropPointer();
   DropKeyboard();
   if (s.cursorSurface) wl_surface_destroy(s.cursorSurface);
@@ -295,8 +296,8 @@ void DropSeat() {
 }
 
 void ForgetWindowInput(HWND window) {
-  if (St().pointerWindow == window) St().pointerWindow = nullptr;
-  if (St().keyboardWindow == window) St().keyboardWindow = nullptr;
+  if (State().pointerWindow == window) State().pointerWindow = nullptr;
+  if (State().keyboardWindow == window) State().keyboardWindow = nullptr;
 }
 
 }  // namespace w32::wayland

@@ -95,7 +95,7 @@ bool Allocate(Window& w, WaylandBuffer& b, const Shape& s) {
     close(fd);
     return false;
   }
-  wl_shm_pool* pool = wl_shm_create_pool(St().shm, fd, int32_t(bytes));
+  wl_shm_pool* pool = wl_shm_create_pool(State().shm, fd, int32_t(bytes));
   b.buffer = wl_shm_pool_create_buffer(pool, 0, s.width, s.height, stride, WL_SHM_FORMAT_XRGB8888);
   wl_shm_pool_destroy(pool);
   close(fd);  // the pool holds it
@@ -177,8 +177,8 @@ void SetScaleOfSurface(WaylandWindow* win, const WaylandBuffer& b) {
 }
 
 void TellDamage(WaylandWindow* win) {
-  if (!win->mapped || St().compositorVersion < 4) {
-    if (St().compositorVersion >= 4) {
+  if (!win->mapped || State().compositorVersion < 4) {
+    if (State().compositorVersion >= 4) {
       wl_surface_damage_buffer(win->surface, 0, 0, INT32_MAX, INT32_MAX);
     } else {
       wl_surface_damage(win->surface, 0, 0, INT32_MAX, INT32_MAX);
@@ -194,7 +194,7 @@ void TellDamage(WaylandWindow* win) {
 
 void PresentPending(WaylandWindow* win) {
   if (!win->pending || !win->surface || !win->configured || win->frameCallback ||
-      win->current < 0 || St().lost) {
+      win->current < 0 || State().lost) {
     return;
   }
   WaylandBuffer& b = win->buffers[win->current];
@@ -206,7 +206,7 @@ void PresentPending(WaylandWindow* win) {
   win->frameCallback = wl_surface_frame(win->surface);
   wl_callback_add_listener(win->frameCallback, &kFrameEvents, win);
   wl_surface_commit(win->surface);
-  wl_display_flush(St().display);
+  wl_display_flush(State().display);
   b.busy = true;
   win->pending = false;
   win->pendingDamage.clear();

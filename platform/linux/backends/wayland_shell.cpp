@@ -42,7 +42,7 @@ T* Bind(wl_registry* registry, uint32_t name, const wl_interface& interface, uin
 
 // ---- Outputs ------------------------------------------------------------------------------
 WaylandOutput* OutputOf(wl_output* output) {
-  for (WaylandOutput& o : St().outputs) {
+  for (WaylandOutput& o : State().outputs) {
     if (o.output == output) return &o;
   }
   return nullptr;
@@ -74,16 +74,16 @@ const wl_output_listener kOutputEvents{OnGeometry,    OnMode,       OnOutputDone
 void AddOutput(wl_registry* registry, uint32_t name, uint32_t version) {
   // Up to what this build's headers describe: the listener covers no more.
   auto* output = Bind<wl_output>(registry, name, wl_output_interface, std::min(version, 4u));
-  St().outputs.push_back({.output = output, .name = name});
+  State().outputs.push_back({.output = output, .name = name});
   wl_output_add_listener(output, &kOutputEvents, nullptr);
 }
 
 void RemoveOutput(uint32_t name) {
-  auto& outputs = St().outputs;
+  auto& outputs = State().outputs;
   auto it = std::find_if(outputs.begin(), outputs.end(),
                          [&](const WaylandOutput& o) { return o.name == name; });
   if (it == outputs.end()) return;
-  for (WaylandWindow* win : St().windows) {
+  for (WaylandWindow* win : State().windows) {
     win->outputs.erase(std::remove(win->outputs.begin(), win->outputs.end(), it->output),
                        win->outputs.end());
   }
@@ -102,7 +102,7 @@ const xdg_wm_base_listener kWmBaseEvents{OnPing};
 
 void OnGlobal(void*, wl_registry* registry, uint32_t name, const char* interface,
               uint32_t version) {
-  WaylandState& s = St();
+  WaylandState& s = State();
   const auto is = [&](const wl_interface& i) { return std::strcmp(interface, i.name) == 0; };
   if (is(wl_compositor_interface) && !s.compositor) {
     // v6 tells the preferred buffer scale; only a library that knows v6 can read it.
@@ -147,7 +147,7 @@ libdecor_interface kDecorEvents = [] {
 }  // namespace
 
 bool BindGlobals() {
-  WaylandState& s = St();
+  WaylandState& s = State();
   s.registry = wl_display_get_registry(s.display);
   wl_registry_add_listener(s.registry, &kRegistryEvents, nullptr);
   // The first round trip binds the globals, the second brings what they tell
@@ -159,7 +159,7 @@ bool BindGlobals() {
 }
 
 void DropGlobals() {
-  WaylandState& s = St();
+  WaylandState& s = State();
   DropSeat();
   if (s.decor) libdecor_unref(s.decor);
   for (WaylandOutput& o : s.outputs) wl_output_destroy(o.output);
@@ -222,16 +222,16 @@ void OnPreferredScale(void* data, wp_fractional_scale_v1*, uint32_t scale120) {
 const wp_fractional_scale_v1_listener kFractionalEvents{OnPreferredScale};
 
 void CreateSurface(WaylandWindow* win) {
-  win->surface = wl_compositor_create_surface(St().compositor);
+  win->surface = wl_compositor_create_surface(State().compositor);
   wl_proxy_add_listener(
       reinterpret_cast<wl_proxy*>(win->surface),
       reinterpret_cast<void (**)(void)>(const_cast<SurfaceEvents*>(&kSurfaceEvents)), win);
   win->bufferScale = 1;
   win->viewWidth = win->viewHeight = 0;
   if (!UsesViewport()) return;
-  win->viewport = wp_viewporter_get_viewport(St().viewporter, win->surface);
+  win->viewport = wp_viewporter_get_viewport(State().viewporter, win->surface);
   win->fractional =
-      wp_fractional_scale_manager_v1_get_fractional_scale(St().fractionalManager, win->surface);
+      wp_fractional_scale_manager_v1_get_fractional_scale(State().fractionalManager, win->surface);
   wp_fractional_scale_v1_add_listener(win->fractional, &kFractionalEvents, win);
 }
 
@@ -290,7 +290,7 @@ void SetXdgLimits(const Window& w, WaylandWindow* win) {
 }
 
 void CreateXdgRole(const Window& w, WaylandWindow* win) {
-  win->xdgSurface = xdg_wm_base_get_xdg_surface(St().wmBase, win->surface);
+  win->xdgSurface = xdg_wm_base_get_xdg_surface(State().wmBase, win->surface);
   xdg_surface_add_listener(win->xdgSurface, &kXdgSurfaceEvents, win);
   win->toplevel = xdg_surface_get_toplevel(win->xdgSurface);
   xdg_toplevel_add_listener(win->toplevel, &kToplevelEvents, win);
@@ -301,9 +301,9 @@ void CreateXdgRole(const Window& w, WaylandWindow* win) {
   if (WaylandWindow* o = owner ? Native(*owner) : nullptr; o && o->toplevel) {
     xdg_toplevel_set_parent(win->toplevel, o->toplevel);
   }
-  if (St().decorationManager) {
-    win->decoration =
-        zxdg_decoration_manager_v1_get_toplevel_decoration(St().decorationManager, win->toplevel);
+  if (State().decorationManager) {
+    win->decoration = zxdg_decoration_manager_v1_get_toplevel_decoration(State().decorationManager,
+                                                                         win->toplevel);
     zxdg_toplevel_decoration_v1_add_listener(win->decoration, &kDecorationEvents, win);
     zxdg_toplevel_decoration_v1_set_mode(win->decoration,
                                          ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
@@ -352,7 +352,7 @@ void SetFrameLimits(const Window& w, WaylandWindow* win, POINT size) {
 }
 
 bool CreateFrameRole(const Window& w, WaylandWindow* win) {
-  win->frame = libdecor_decorate(St().decor, win->surface, &kFrameEvents, win);
+  win->frame = libdecor_decorate(State().decor, win->surface, &kFrameEvents, win);
   if (!win->frame) return false;
   libdecor_frame_set_app_id(win->frame, kAppId);
   libdecor_frame_set_title(win->frame, Utf8(w.title).c_str());
@@ -380,7 +380,7 @@ void CreateRole(Window& w, WaylandWindow* win) {
   win->unackedSerial = 0;
   win->roleWidth = ClientWidth(w), win->roleHeight = ClientHeight(w);
   // Without libdecor (none could start) the window still works, untitled.
-  if (!St().decor || !CreateFrameRole(w, win)) CreateXdgRole(w, win);
+  if (!State().decor || !CreateFrameRole(w, win)) CreateXdgRole(w, win);
 }
 
 void DestroyRole(WaylandWindow* win) {

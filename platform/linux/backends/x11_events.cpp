@@ -26,7 +26,7 @@
 namespace w32::x11 {
 namespace {
 
-Display* D() { return St().display; }
+Display* XDisplay() { return State().display; }
 
 // ---- Events ----------------------------------------------------------------------------
 void OnButton(const XWin& x, const XButtonEvent& b, bool down) {
@@ -63,10 +63,10 @@ void OnKey(const XWin& x, XKeyEvent& key, bool down) {
     // The server repeats a held key as a release and a press at the same
     // time: the pair is one repeated press.
     XEvent next;
-    if (XEventsQueued(D(), QueuedAfterReading) > 0) {
-      XPeekEvent(D(), &next);
+    if (XEventsQueued(XDisplay(), QueuedAfterReading) > 0) {
+      XPeekEvent(XDisplay(), &next);
       if (next.type == KeyPress && next.xkey.keycode == key.keycode && next.xkey.time == key.time) {
-        XNextEvent(D(), &next);
+        XNextEvent(XDisplay(), &next);
         if (virtualKey) PushInputMessage(x.hwnd, WM_KEYDOWN, virtualKey, 0x40000001);
         return;
       }
@@ -88,7 +88,7 @@ void OnResized(XWin& x, int width, int height) {
   if (ToLogical(width) < minWidth || ToLogical(height) < minHeight) {  // no window manager kept it
     x.width = std::max(width, ToDevice(minWidth));
     x.height = std::max(height, ToDevice(minHeight));
-    XResizeWindow(D(), x.id, x.width, x.height);
+    XResizeWindow(XDisplay(), x.id, x.width, x.height);
   }
   const POINT size{std::max(ToLogical(width), minWidth), std::max(ToLogical(height), minHeight)};
   x.reported.push_back(size);
@@ -107,7 +107,7 @@ void NotePosition(XWin& x, int left, int top) {
 void OnConfigure(XWin& x, const XConfigureEvent& c) {
   // A manager's frame holds the window: only its own (synthetic) events
   // give the position on the screen.
-  if (c.send_event || x.parent == St().root) NotePosition(x, c.x, c.y);
+  if (c.send_event || x.parent == State().root) NotePosition(x, c.x, c.y);
   if (c.width == x.width && c.height == x.height) return;
   x.width = c.width, x.height = c.height;
   OnResized(x, c.width, c.height);
@@ -116,10 +116,10 @@ void OnConfigure(XWin& x, const XConfigureEvent& c) {
 void OnMapped(XWin& x) {
   x.mapped = true;
   x.mapPending = false;
-  if (x.parent != St().root) {  // where the manager put it, once per map
+  if (x.parent != State().root) {  // where the manager put it, once per map
     int left = 0, top = 0;
     ::Window child = 0;
-    if (XTranslateCoordinates(D(), x.id, St().root, 0, 0, &left, &top, &child)) {
+    if (XTranslateCoordinates(XDisplay(), x.id, State().root, 0, 0, &left, &top, &child)) {
       NotePosition(x, left, top);
     }
   }
@@ -131,8 +131,8 @@ void OnWmState(XWin& x) {
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(D(), x.id, St().atoms.wmState, 0, 2, False, St().atoms.wmState, &type,
-                         &format, &count, &after, &data) != Success) {
+  if (XGetWindowProperty(XDisplay(), x.id, State().atoms.wmState, 0, 2, False,
+                         State().atoms.wmState, &type, &format, &count, &after, &data) != Success) {
     return;
   }
   const bool iconic =
@@ -151,15 +151,15 @@ bool FocusMoved(const XFocusChangeEvent& f) {
 void OnFocus(XWin& x, const XFocusChangeEvent& f, bool in) {
   if (!FocusMoved(f)) return;
   if (in) {
-    St().focused = x.id;
+    State().focused = x.id;
     if (x.urgent) SetUrgency(x, false);  // the user came
-  } else if (St().focused == x.id) {
-    St().focused = 0;
+  } else if (State().focused == x.id) {
+    State().focused = 0;
   }
 }
 
 void OnClientMessage(XWin& x, const XClientMessageEvent& m) {
-  const Atoms& atoms = St().atoms;
+  const Atoms& atoms = State().atoms;
   if (m.message_type != atoms.wmProtocols || m.format != 32) return;
   const Atom protocol = Atom(m.data.l[0]);
   if (protocol == atoms.wmDeleteWindow) PushInputKind(x.hwnd, InputKind::Close);
@@ -190,7 +190,7 @@ void OnExpose(XWin& x, const XExposeEvent& e) {
 }
 
 void Handle(XEvent& e) {
-  if (e.type == St().completionType) return OnCompletion(e);
+  if (e.type == State().completionType) return OnCompletion(e);
   if (e.type == MappingNotify) {
     XRefreshKeyboardMapping(&e.xmapping);
     return;
@@ -208,7 +208,7 @@ void Handle(XEvent& e) {
     case UnmapNotify: x->mapped = false; break;
     case ReparentNotify: x->parent = e.xreparent.parent; break;
     case PropertyNotify:
-      if (e.xproperty.atom == St().atoms.wmState) OnWmState(*x);
+      if (e.xproperty.atom == State().atoms.wmState) OnWmState(*x);
       break;
     case FocusIn: OnFocus(*x, e.xfocus, true); break;
     case FocusOut: OnFocus(*x, e.xfocus, false); break;
@@ -236,7 +236,7 @@ int AskMapsAgain(int timeoutMs) {
     }
     if (now - x->mapAskedNs >= kMapAskNs) {
       if (desktop::Tracing()) desktop::Trace("map-again", desktop::WallMicros(), 0);
-      XMapRaised(D(), x->id);
+      XMapRaised(XDisplay(), x->id);
       x->mapAskedNs = now;
     }
     const int untilNext = int((x->mapAskedNs + kMapAskNs - now) / 1'000'000) + 1;
@@ -271,7 +271,7 @@ bool Stopped() {
 }  // namespace
 
 bool Pump(int timeoutMs) {
-  X11State& s = St();
+  X11State& s = State();
   if (!s.display) return false;
   if (HandleEvents(false)) return true;
   if (Stopped()) return true;
@@ -294,14 +294,14 @@ bool Pump(int timeoutMs) {
 // Xlib's flush also reads the connection: a wait that follows no request
 // spares it.
 void FlushIfQueued() {
-  X11State& s = St();
-  if (NextRequest(D()) == s.flushedBefore) return;
-  XFlush(D());
-  s.flushedBefore = NextRequest(D());
+  X11State& s = State();
+  if (NextRequest(XDisplay()) == s.flushedBefore) return;
+  XFlush(XDisplay());
+  s.flushedBefore = NextRequest(XDisplay());
 }
 
 bool HandleEvents(bool read) {
-  Display* display = D();
+  Display* display = XDisplay();
   if (read) XEventsQueued(display, QueuedAfterReading);
   bool any = false;
   while (QLength(display) > 0) {
@@ -314,7 +314,7 @@ bool HandleEvents(bool read) {
 }
 
 int WaitForConnection(int timeoutMs, bool orStop) {
-  pollfd watched[2] = {{ConnectionNumber(D()), POLLIN, 0}, {desktop::StopFd(), POLLIN, 0}};
+  pollfd watched[2] = {{ConnectionNumber(XDisplay()), POLLIN, 0}, {desktop::StopFd(), POLLIN, 0}};
   return poll(watched, orStop && desktop::StopFd() >= 0 ? 2 : 1, timeoutMs);
 }
 

@@ -35,7 +35,7 @@
 namespace w32::x11 {
 namespace {
 
-Display* D() { return St().display; }
+Display* XDisplay() { return State().display; }
 
 struct AtomName {
   Atom Atoms::*field;
@@ -62,12 +62,12 @@ constexpr AtomName kAtomNames[] = {
 constexpr int kAtomCount = int(sizeof kAtomNames / sizeof kAtomNames[0]);
 
 void SetCardinals(const XWin& x, Atom property, Atom type, const long* values, int count) {
-  XChangeProperty(D(), x.id, property, type, 32, PropModeReplace,
+  XChangeProperty(XDisplay(), x.id, property, type, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(values), count);
 }
 
 void SetText(const XWin& x, Atom property, Atom type, const std::string& text) {
-  XChangeProperty(D(), x.id, property, type, 8, PropModeReplace,
+  XChangeProperty(XDisplay(), x.id, property, type, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
 }
 
@@ -82,13 +82,13 @@ void WriteWmHints(const XWin& x) {
   hints.flags = InputHint | StateHint | WindowGroupHint | (x.urgent ? XUrgencyHint : 0);
   hints.input = True;
   hints.initial_state = NormalState;
-  hints.window_group = St().leader;
-  XSetWMHints(D(), x.id, &hints);
+  hints.window_group = State().leader;
+  XSetWMHints(XDisplay(), x.id, &hints);
 }
 
 // The state a window manager reads when it maps the window.
 void WriteState(const Window& w, const XWin& x) {
-  const Atoms& atoms = St().atoms;
+  const Atoms& atoms = State().atoms;
   long states[2];
   int count = 0;
   if (w.topmost) states[count++] = long(atoms.netWmStateAbove);
@@ -100,9 +100,9 @@ void SetIdentity(const Window& w, const XWin& x) {
   std::string name = program_invocation_short_name;
   std::string windowClass = Utf8(w.className);
   XClassHint hint{name.data(), windowClass.data()};
-  XSetClassHint(D(), x.id, &hint);
+  XSetClassHint(XDisplay(), x.id, &hint);
   const long pid = getpid();
-  SetCardinals(x, St().atoms.netWmPid, XA_CARDINAL, &pid, 1);
+  SetCardinals(x, State().atoms.netWmPid, XA_CARDINAL, &pid, 1);
   char host[HOST_NAME_MAX + 1] = {};
   if (gethostname(host, sizeof host - 1) == 0) SetText(x, XA_WM_CLIENT_MACHINE, XA_STRING, host);
 }
@@ -118,18 +118,18 @@ void SetFunctions(const Window& w, const XWin& x) {
                              ((w.style & WS_MINIMIZEBOX) ? kMinimize : 0) |
                              ((w.style & WS_MAXIMIZEBOX) ? kMaximize : 0),
                          0, 0, 0};
-  SetCardinals(x, St().atoms.motifWmHints, St().atoms.motifWmHints, hints, 5);
+  SetCardinals(x, State().atoms.motifWmHints, State().atoms.motifWmHints, hints, 5);
 }
 
 void SetRole(const Window& w, const XWin& x) {
-  const Atoms& atoms = St().atoms;
+  const Atoms& atoms = State().atoms;
   Atom protocols[] = {atoms.wmDeleteWindow, atoms.netWmPing};
-  XSetWMProtocols(D(), x.id, protocols, 2);
+  XSetWMProtocols(XDisplay(), x.id, protocols, 2);
   const long type = long(w.owner ? atoms.netWmWindowTypeDialog : atoms.netWmWindowTypeNormal);
   SetCardinals(x, atoms.netWmWindowType, XA_ATOM, &type, 1);
   const Window* owner = w.owner ? PeekWindowRecord(w.owner) : nullptr;
   if (const XWin* ownerX = owner ? Native(*owner) : nullptr) {
-    XSetTransientForHint(D(), x.id, ownerX->id);
+    XSetTransientForHint(XDisplay(), x.id, ownerX->id);
   }
 }
 
@@ -139,12 +139,12 @@ void InternAtoms() {
   const char* names[kAtomCount];
   Atom found[kAtomCount] = {};
   for (int i = 0; i < kAtomCount; ++i) names[i] = kAtomNames[i].name;
-  XInternAtoms(D(), const_cast<char**>(names), kAtomCount, False, found);
-  for (int i = 0; i < kAtomCount; ++i) St().atoms.*kAtomNames[i].field = found[i];
+  XInternAtoms(XDisplay(), const_cast<char**>(names), kAtomCount, False, found);
+  for (int i = 0; i < kAtomCount; ++i) State().atoms.*kAtomNames[i].field = found[i];
 }
 
 double XftScale() {
-  const char* resources = XResourceManagerString(D());
+  const char* resources = XResourceManagerString(XDisplay());
   if (!resources) return 0;
   XrmInitialize();
   XrmDatabase db = XrmGetStringDatabase(resources);
@@ -172,12 +172,12 @@ void SetInitialHints(const Window& w, XWin& x, bool wantsAttention) {
   WriteState(w, x);
   if (wantsAttention) {
     const long never = 0;  // EWMH: do not give it the focus when it is mapped
-    SetCardinals(x, St().atoms.netWmUserTime, XA_CARDINAL, &never, 1);
+    SetCardinals(x, State().atoms.netWmUserTime, XA_CARDINAL, &never, 1);
   }
 }
 
 void SetNames(const Window& w, const XWin& x) {
-  SetText(x, St().atoms.netWmName, St().atoms.utf8String, Utf8(w.title));
+  SetText(x, State().atoms.netWmName, State().atoms.utf8String, Utf8(w.title));
   SetText(x, XA_WM_NAME, XA_STRING, Latin1(w.title));
 }
 
@@ -197,7 +197,7 @@ void SetSizeHints(const Window& w, const XWin& x) {
     hints.flags |= PPosition | USPosition;
     hints.x = x.x, hints.y = x.y;
   }
-  XSetWMNormalHints(D(), x.id, &hints);
+  XSetWMNormalHints(XDisplay(), x.id, &hints);
 }
 
 void SetUrgency(XWin& x, bool urgent) {
@@ -213,20 +213,22 @@ void SetTopmostState(const Window& w, const XWin& x) {
   XEvent e{};
   e.xclient.type = ClientMessage;
   e.xclient.window = x.id;
-  e.xclient.message_type = St().atoms.netWmState;
+  e.xclient.message_type = State().atoms.netWmState;
   e.xclient.format = 32;
   e.xclient.data.l[0] = w.topmost ? 1 : 0;  // _NET_WM_STATE_ADD, _NET_WM_STATE_REMOVE
-  e.xclient.data.l[1] = long(St().atoms.netWmStateAbove);
+  e.xclient.data.l[1] = long(State().atoms.netWmStateAbove);
   e.xclient.data.l[3] = 1;  // from an application
-  XSendEvent(D(), St().root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
-  XFlush(D());
+  XSendEvent(XDisplay(), State().root, False, SubstructureRedirectMask | SubstructureNotifyMask,
+             &e);
+  XFlush(XDisplay());
 }
 
 void AnswerPing(const XClientMessageEvent& ping) {
   XEvent reply{};
   reply.xclient = ping;
-  reply.xclient.window = St().root;
-  XSendEvent(D(), St().root, False, SubstructureRedirectMask | SubstructureNotifyMask, &reply);
+  reply.xclient.window = State().root;
+  XSendEvent(XDisplay(), State().root, False, SubstructureRedirectMask | SubstructureNotifyMask,
+             &reply);
 }
 
 // ---- The icon --------------------------------------------------------------------------------
@@ -280,8 +282,8 @@ void SetIcon(XWin& x) {
   std::vector<long> data;
   for (int i = 0; i < kIconPngCount; ++i) AppendIcon(data, kIconPngs[i]);
   if (data.empty()) return;
-  SetCardinals(x, St().atoms.netWmIcon, XA_CARDINAL, data.data(), int(data.size()));
-  XFlush(D());
+  SetCardinals(x, State().atoms.netWmIcon, XA_CARDINAL, data.data(), int(data.size()));
+  XFlush(XDisplay());
 }
 
 // ---- Monitors ------------------------------------------------------------------------------
@@ -302,10 +304,10 @@ RECT MonitorHolding(const XRRMonitorInfo* monitors, int count, POINT point, RECT
 }
 
 RECT MonitorAt(POINT logical) {
-  X11State& s = St();
-  const RECT screen{0, 0, DisplayWidth(D(), s.screen), DisplayHeight(D(), s.screen)};
+  X11State& s = State();
+  const RECT screen{0, 0, DisplayWidth(XDisplay(), s.screen), DisplayHeight(XDisplay(), s.screen)};
   int count = 0;
-  XRRMonitorInfo* monitors = XRRGetMonitors(D(), s.root, True, &count);
+  XRRMonitorInfo* monitors = XRRGetMonitors(XDisplay(), s.root, True, &count);
   const RECT found = MonitorHolding(monitors, monitors ? count : 0,
                                     {ToDevice(logical.x), ToDevice(logical.y)}, screen);
   if (monitors) XRRFreeMonitors(monitors);

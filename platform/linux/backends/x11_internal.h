@@ -86,7 +86,7 @@ struct X11State {
   bool failed = false;
 };
 
-X11State& St();
+X11State& State();
 XWin* Native(const Window& w);
 XWin* FindByXId(::Window id);  // the window record of one of our X windows, or null
 bool IsBox(const XWin& x);     // a message box's window

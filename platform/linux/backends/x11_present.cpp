@@ -34,18 +34,18 @@
 namespace w32::x11 {
 namespace {
 
-Display* D() { return St().display; }
+Display* XDisplay() { return State().display; }
 
 constexpr int kHostByteOrder = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? LSBFirst : MSBFirst;
 constexpr int kRoom = 256;  // a grown image is rounded up to this many pixels
 
 // Whether the server can read our segments: asked once, with the first one.
 void LearnShm() {
-  X11State& s = St();
+  X11State& s = State();
   if (s.shm != Shm::Unknown) return;
   s.shm = Shm::Absent;
-  if (ImageByteOrder(D()) != kHostByteOrder || !XShmQueryExtension(D())) return;
-  s.completionType = XShmGetEventBase(D()) + ShmCompletion;
+  if (ImageByteOrder(XDisplay()) != kHostByteOrder || !XShmQueryExtension(XDisplay())) return;
+  s.completionType = XShmGetEventBase(XDisplay()) + ShmCompletion;
   s.shm = Shm::Usable;
 }
 
@@ -53,15 +53,16 @@ void LearnShm() {
 // a local one can run out of them: each attach is checked with a round
 // trip (images are made at the first paint and as a window grows).
 bool Attach(XShmSegmentInfo& shm) {
-  X11State& s = St();
+  X11State& s = State();
   s.lastError = 0;
-  if (!XShmAttach(D(), &shm)) return false;
-  XSync(D(), False);
+  if (!XShmAttach(XDisplay(), &shm)) return false;
+  XSync(XDisplay(), False);
   return s.lastError == 0;
 }
 
 bool AllocateShared(XWin& x, int width, int height) {
-  x.image = XShmCreateImage(D(), St().visual, St().depth, ZPixmap, nullptr, &x.shm, width, height);
+  x.image = XShmCreateImage(XDisplay(), State().visual, State().depth, ZPixmap, nullptr, &x.shm,
+                            width, height);
   if (!x.image) return false;
   x.shm.shmid = shmget(IPC_PRIVATE, size_t(x.image->bytes_per_line) * height, IPC_CREAT | 0600);
   void* at = x.shm.shmid >= 0 ? shmat(x.shm.shmid, nullptr, 0) : reinterpret_cast<void*>(-1);
@@ -88,7 +89,8 @@ bool AllocateShared(XWin& x, int width, int height) {
 }
 
 bool AllocatePrivate(XWin& x, int width, int height) {
-  x.image = XCreateImage(D(), St().visual, St().depth, ZPixmap, 0, nullptr, width, height, 32, 0);
+  x.image = XCreateImage(XDisplay(), State().visual, State().depth, ZPixmap, 0, nullptr, width,
+                         height, 32, 0);
   if (!x.image) return false;
   x.image->byte_order = kHostByteOrder;  // Xlib converts for a server that differs
   x.image->data = static_cast<char*>(std::calloc(size_t(x.image->bytes_per_line), height));
@@ -102,10 +104,10 @@ bool Allocate(XWin& x, int width, int height) {
   FreePicture(x);
   LearnShm();
   // The server that refuses the first segment never gets another.
-  if (St().shm == Shm::Usable && !AllocateShared(x, width, height) && !St().shmChecked) {
-    St().shm = Shm::Absent;
+  if (State().shm == Shm::Usable && !AllocateShared(x, width, height) && !State().shmChecked) {
+    State().shm = Shm::Absent;
   }
-  if (x.shared) St().shmChecked = true;
+  if (x.shared) State().shmChecked = true;
   if (!x.image && !AllocatePrivate(x, width, height)) return false;
   if (x.image->bits_per_pixel != 32) {
     FreePicture(x);
@@ -132,7 +134,7 @@ void WaitForPut(XWin& x) {
     if (HandleEvents(true)) continue;
     const int64_t waited = desktop::MonotonicNs() - start;
     if (waited >= 1'000'000'000) {
-      XSync(D(), False);  // it has read everything now
+      XSync(XDisplay(), False);  // it has read everything now
       x.doneSerial = x.lastPutSerial;
       return;
     }
@@ -151,10 +153,10 @@ constexpr int64_t kCopiedBytes = 64 * 1024;
 void Put(XWin& x, int left, int top, int width, int height) {
   if (width <= 0 || height <= 0) return;
   if (x.shared && int64_t{width} * height * 4 > kCopiedBytes) {
-    x.lastPutSerial = NextRequest(D());
-    XShmPutImage(D(), x.id, St().gc, x.image, left, top, left, top, width, height, True);
+    x.lastPutSerial = NextRequest(XDisplay());
+    XShmPutImage(XDisplay(), x.id, State().gc, x.image, left, top, left, top, width, height, True);
   } else {
-    XPutImage(D(), x.id, St().gc, x.image, left, top, left, top, width, height);
+    XPutImage(XDisplay(), x.id, State().gc, x.image, left, top, left, top, width, height);
   }
 }
 
@@ -166,7 +168,7 @@ void FollowBackground(XWin& x) {
   const unsigned long corner = row[x.shownWidth - 1] & 0xFFFFFF;
   if (corner == x.background) return;
   x.background = corner;
-  XSetWindowBackground(D(), x.id, corner);
+  XSetWindowBackground(XDisplay(), x.id, corner);
 }
 
 void NoteShown(XWin& x, long long start) {
@@ -224,7 +226,7 @@ void EndPicture(Window& w) {
       Put(*x, left, top, right - left, bottom - top);
     }
     FollowBackground(*x);
-    XFlush(D());
+    XFlush(XDisplay());
     NoteShown(*x, start);
   }
   ClearDamage(w.picture.get());
@@ -237,7 +239,7 @@ void PresentExposed(XWin& x, int left, int top, int width, int height) {
   if (right <= left || bottom <= top) return;
   const long long start = desktop::Tracing() ? desktop::WallMicros() : 0;
   Put(x, left, top, right - left, bottom - top);
-  XFlush(D());
+  XFlush(XDisplay());
   NoteShown(x, start);
 }
 
@@ -248,7 +250,7 @@ void FreePicture(XWin& x) {
   if (!x.image) return;
   if (x.shared) {
     // The server lets go of it in order, after any put still waiting.
-    XShmDetach(D(), &x.shm);
+    XShmDetach(XDisplay(), &x.shm);
     shmdt(x.shm.shmaddr);
     x.image->data = nullptr;
   }

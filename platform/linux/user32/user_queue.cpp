@@ -43,7 +43,7 @@ struct QueueState {
   UINT_PTR nextThreadTimer = 0x7F00;
 };
 
-QueueState& Q() {
+QueueState& TheQueue() {
   static QueueState state;
   return state;
 }
@@ -64,7 +64,7 @@ MSG MakeMsg(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 bool TakePosted(MSG* msg, HWND filter, UINT low, UINT high, bool remove) {
-  auto& posted = Q().posted;
+  auto& posted = TheQueue().posted;
   for (auto it = posted.begin(); it != posted.end(); ++it) {
     if (!Matches(filter, low, high, it->hwnd, it->message)) continue;
     *msg = *it;
@@ -78,7 +78,7 @@ bool IsMouseMessage(UINT message) { return message >= WM_MOUSEMOVE && message <=
 
 // Applies size and state events on the way; returns the first deliverable message.
 bool TakeInput(MSG* msg, HWND filter, UINT low, UINT high, bool remove) {
-  auto& input = Q().input;
+  auto& input = TheQueue().input;
   for (size_t i = 0; i < input.size();) {
     const InputEvent e = input[i];
     Window* w = PeekWindowRecord(e.window);
@@ -126,7 +126,7 @@ bool TakePaint(MSG* msg, HWND filter, UINT low, UINT high) {
 
 Timer* DueTimer(HWND filter, UINT low, UINT high, ULONGLONG now) {
   Timer* best = nullptr;
-  for (Timer& t : Q().timers) {
+  for (Timer& t : TheQueue().timers) {
     if (t.due <= now && Matches(filter, low, high, t.window, WM_TIMER) &&
         (!best || t.due < best->due)) {
       best = &t;
@@ -146,7 +146,7 @@ bool TakeTimer(MSG* msg, HWND filter, UINT low, UINT high, bool remove) {
 
 bool AnythingPending() {
   MSG m;
-  if (!Q().posted.empty() || Q().quit || !Q().input.empty()) return true;
+  if (!TheQueue().posted.empty() || TheQueue().quit || !TheQueue().input.empty()) return true;
   return TakePaint(&m, nullptr, 0, 0) || DueTimer(nullptr, 0, 0, GetTickCount64());
 }
 
@@ -180,14 +180,14 @@ bool Wait() {
 
 std::optional<ULONGLONG> NextTimerDue() {
   std::optional<ULONGLONG> next;
-  for (const Timer& t : Q().timers) {
+  for (const Timer& t : TheQueue().timers) {
     if (!next || t.due < *next) next = t.due;
   }
   return next;
 }
 
 // ---- Shared with the other parts -------------------------------------------------------
-void PushInput(const InputEvent& event) { Q().input.push_back(event); }
+void PushInput(const InputEvent& event) { TheQueue().input.push_back(event); }
 
 void PushInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   PushInput({.kind = InputKind::Message,
@@ -202,25 +202,25 @@ void PushInputKind(HWND window, InputKind kind, int width, int height) {
 }
 
 void DropMessagesFor(HWND window) {
-  auto& posted = Q().posted;
+  auto& posted = TheQueue().posted;
   posted.erase(
       std::remove_if(posted.begin(), posted.end(), [&](const MSG& m) { return m.hwnd == window; }),
       posted.end());
-  auto& input = Q().input;
+  auto& input = TheQueue().input;
   input.erase(std::remove_if(input.begin(), input.end(),
                              [&](const InputEvent& e) { return e.window == window; }),
               input.end());
 }
 
 void KillTimersOf(HWND window) {
-  auto& timers = Q().timers;
+  auto& timers = TheQueue().timers;
   timers.erase(std::remove_if(timers.begin(), timers.end(),
                               [&](const Timer& t) { return t.window == window; }),
                timers.end());
 }
 
 bool HasTimers(HWND window) {
-  return std::any_of(Q().timers.begin(), Q().timers.end(),
+  return std::any_of(TheQueue().timers.begin(), TheQueue().timers.end(),
                      [&](const Timer& t) { return t.window == window; });
 }
 
@@ -228,9 +228,9 @@ int NextMessage(MSG* msg, HWND filter, UINT low, UINT high, bool wait, bool remo
   for (;;) {
     CurrentBackend().pump(0);
     if (TakePosted(msg, filter, low, high, remove)) return 1;
-    if (Q().quit && Matches(nullptr, low, high, nullptr, WM_QUIT)) {
-      *msg = MakeMsg(nullptr, WM_QUIT, static_cast<WPARAM>(Q().quitCode), 0);
-      if (remove) Q().quit = false;
+    if (TheQueue().quit && Matches(nullptr, low, high, nullptr, WM_QUIT)) {
+      *msg = MakeMsg(nullptr, WM_QUIT, static_cast<WPARAM>(TheQueue().quitCode), 0);
+      if (remove) TheQueue().quit = false;
       return 0;
     }
     if (TakeInput(msg, filter, low, high, remove)) return 1;
@@ -240,7 +240,7 @@ int NextMessage(MSG* msg, HWND filter, UINT low, UINT high, bool wait, bool remo
   }
 }
 
-void ResetQueue() { Q() = QueueState{}; }
+void ResetQueue() { TheQueue() = QueueState{}; }
 
 LRESULT CallProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   Window* w = PeekWindowRecord(window);
@@ -262,13 +262,13 @@ LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (window && !FindWindowRecord(window)) return FALSE;
-  Q().posted.push_back(MakeMsg(window, message, wParam, lParam));
+  TheQueue().posted.push_back(MakeMsg(window, message, wParam, lParam));
   return TRUE;
 }
 
 void PostQuitMessage(int exitCode) {
-  Q().quit = true;
-  Q().quitCode = exitCode;
+  TheQueue().quit = true;
+  TheQueue().quitCode = exitCode;
 }
 
 // ---- Retrieving and dispatching ------------------------------------------------------------
@@ -305,9 +305,10 @@ LRESULT DispatchMessageW(const MSG* msg) {
     // Only a callback registered by SetTimer is called: a posted WM_TIMER
     // could otherwise make us jump to any address it names.
     const auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);
-    const bool registered = std::any_of(Q().timers.begin(), Q().timers.end(), [&](const Timer& t) {
-      return t.window == msg->hwnd && t.id == msg->wParam && t.proc == proc;
-    });
+    const bool registered =
+        std::any_of(TheQueue().timers.begin(), TheQueue().timers.end(), [&](const Timer& t) {
+          return t.window == msg->hwnd && t.id == msg->wParam && t.proc == proc;
+        });
     if (!registered) return 0;
     if (Window* w = PeekWindowRecord(msg->hwnd)) w->timers++;
     proc(msg->hwnd, WM_TIMER, msg->wParam, msg->time);
@@ -341,22 +342,22 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM) {
 // ---- Timers ---------------------------------------------------------------------------------
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
   if (window && !FindWindowRecord(window)) return 0;
-  if (!window) id = Q().nextThreadTimer++;
+  if (!window) id = TheQueue().nextThreadTimer++;
   const UINT period = std::clamp<UINT>(elapseMs, 10, 0x7FFFFFFF);
   const Timer fresh{window, id, period, GetTickCount64() + period, proc};
-  for (Timer& t : Q().timers) {
+  for (Timer& t : TheQueue().timers) {
     if (t.window == window && t.id == id) {
       t = fresh;
       return window ? std::max<UINT_PTR>(id, 1) : id;
     }
   }
-  Q().timers.push_back(fresh);
+  TheQueue().timers.push_back(fresh);
   return window ? std::max<UINT_PTR>(id, 1) : id;
 }
 
 BOOL KillTimer(HWND window, UINT_PTR id) {
   if (window && !FindWindowRecord(window)) return FALSE;
-  auto& timers = Q().timers;
+  auto& timers = TheQueue().timers;
   auto it = std::find_if(timers.begin(), timers.end(),
                          [&](const Timer& t) { return t.window == window && t.id == id; });
   if (it == timers.end()) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;

@@ -27,7 +27,7 @@ struct UserState {
   int cascade = 0;  // CW_USEDEFAULT positions
 };
 
-UserState& S() {
+UserState& UserRecords() {
   static UserState state;
   return state;
 }
@@ -45,7 +45,7 @@ bool SameName(const std::wstring& a, const wchar_t* b) {
 // A class name can be an atom in its low 16 bits, as MAKEINTATOM makes it.
 WindowClass* FindClass(LPCWSTR name) {
   auto value = reinterpret_cast<uintptr_t>(name);
-  for (auto& c : S().classes) {
+  for (auto& c : UserRecords().classes) {
     if (value < 0x10000 ? c.atom == value : SameName(c.name, name)) return &c;
   }
   return nullptr;
@@ -71,7 +71,7 @@ void PlaceInitial(Window& w, int x, int y, int width, int height) {
     height = screen.y * 3 / 4;
   }
   if (x == CW_USEDEFAULT) {
-    x = y = 26 * (1 + S().cascade++ % 8);
+    x = y = 26 * (1 + UserRecords().cascade++ % 8);
   }
   x = ClampCoord(x);
   y = ClampCoord(y);
@@ -117,7 +117,7 @@ HWND RunCreationMessages(HWND handle, CREATESTRUCTW& cs) {
     if (PeekWindowRecord(handle)) CallProc(handle, WM_NCDESTROY, 0, 0);
     if (Window* w = PeekWindowRecord(handle)) {
       CurrentBackend().destroyWindow(*w);
-      S().windows.erase(reinterpret_cast<uintptr_t>(handle));
+      UserRecords().windows.erase(reinterpret_cast<uintptr_t>(handle));
     }
     return nullptr;
   }
@@ -134,8 +134,8 @@ HWND RunCreationMessages(HWND handle, CREATESTRUCTW& cs) {
 
 // ---- Shared with the other parts -------------------------------------------------------
 Window* PeekWindowRecord(HWND handle) {
-  auto it = S().windows.find(reinterpret_cast<uintptr_t>(handle));
-  return it == S().windows.end() ? nullptr : it->second.get();
+  auto it = UserRecords().windows.find(reinterpret_cast<uintptr_t>(handle));
+  return it == UserRecords().windows.end() ? nullptr : it->second.get();
 }
 
 Window* FindWindowRecord(HWND handle) {
@@ -144,11 +144,11 @@ Window* FindWindowRecord(HWND handle) {
   return w;
 }
 
-const std::map<uintptr_t, std::unique_ptr<Window>>& WindowTable() { return S().windows; }
+const std::map<uintptr_t, std::unique_ptr<Window>>& WindowTable() { return UserRecords().windows; }
 
 std::vector<HWND> AllWindows() {
   std::vector<HWND> list;
-  for (auto& [key, w] : S().windows) list.push_back(w->handle);
+  for (auto& [key, w] : UserRecords().windows) list.push_back(w->handle);
   return list;
 }
 
@@ -195,10 +195,10 @@ void SetMinimized(HWND window, bool minimized) {
 void DestroyAllWindowsAndClasses() {
   std::vector<HWND> list = AllWindows();
   for (auto it = list.rbegin(); it != list.rend(); ++it) DestroyWindow(*it);
-  for (auto& [key, w] : S().windows) CurrentBackend().destroyWindow(*w);
-  S().windows.clear();
-  S().classes.clear();
-  S().cascade = 0;
+  for (auto& [key, w] : UserRecords().windows) CurrentBackend().destroyWindow(*w);
+  UserRecords().windows.clear();
+  UserRecords().classes.clear();
+  UserRecords().cascade = 0;
 }
 
 }  // namespace w32
@@ -232,17 +232,17 @@ ATOM RegisterClassExW(const WNDCLASSEXW* wc) {
     SetLastError(ERROR_CLASS_ALREADY_EXISTS);
     return 0;
   }
-  if (S().nextAtom > 0xFFFF) {
+  if (UserRecords().nextAtom > 0xFFFF) {
     SetLastError(8);  // ERROR_NOT_ENOUGH_MEMORY: the atom table is full
     return 0;
   }
   WindowClass c;
   c.name = wc->lpszClassName;
-  c.atom = static_cast<ATOM>(S().nextAtom++);
+  c.atom = static_cast<ATOM>(UserRecords().nextAtom++);
   c.proc = wc->lpfnWndProc;
   c.instance = wc->hInstance;
   c.background = wc->hbrBackground;
-  S().classes.push_back(c);
+  UserRecords().classes.push_back(c);
   return c.atom;
 }
 
@@ -262,8 +262,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
   }
   auto record = std::make_unique<Window>();
   Window& w = *record;
-  w.handle = reinterpret_cast<HWND>(S().nextHandle);
-  S().nextHandle += 0x10;
+  w.handle = reinterpret_cast<HWND>(UserRecords().nextHandle);
+  UserRecords().nextHandle += 0x10;
   w.proc = wc->proc;
   w.className = wc->name;
   w.title = windowName ? windowName : L"";
@@ -275,7 +275,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
   w.enabled = (style & WS_DISABLED) == 0;
   PlaceInitial(w, x, y, width, height);
   const HWND handle = w.handle;
-  S().windows.emplace(reinterpret_cast<uintptr_t>(handle), std::move(record));
+  UserRecords().windows.emplace(reinterpret_cast<uintptr_t>(handle), std::move(record));
 
   AskMinMax(w);
   Window* again = PeekWindowRecord(handle);
@@ -283,7 +283,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
   ApplyOuterSize(*again, TrackedSize(*again, again->outer.right - again->outer.left,
                                      again->outer.bottom - again->outer.top));
   if (!CurrentBackend().createWindow(*again)) {
-    S().windows.erase(reinterpret_cast<uintptr_t>(handle));
+    UserRecords().windows.erase(reinterpret_cast<uintptr_t>(handle));
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
@@ -326,7 +326,7 @@ BOOL DestroyWindow(HWND window) {
   if (Window* gone = PeekWindowRecord(window)) {
     if (gone->paintDc) EndPaint(window, nullptr);
     CurrentBackend().destroyWindow(*gone);
-    S().windows.erase(reinterpret_cast<uintptr_t>(window));
+    UserRecords().windows.erase(reinterpret_cast<uintptr_t>(window));
   }
   return TRUE;
 }
