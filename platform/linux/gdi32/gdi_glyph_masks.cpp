@@ -292,7 +292,7 @@ struct PlacedInk {
 
 // neighbour: a layout whose mask the new one may be made from.
 PlacedInk PlaceInk(const Entry& e, const WCHAR* text, const CachedLayout* neighbour = nullptr) {
-  CachedLayout& shaped = Layout(*e.face, e.format, WrapWidth(e.rect), text, e.textLength);
+  CachedLayout& shaped = *EntryLayout(e, text);
   if (!shaped.ink && !(neighbour && &shaped != neighbour && PatchInk(*neighbour, shaped))) {
     RenderInk(shaped);
   }
@@ -318,6 +318,7 @@ bool TextInkDiff(const Entry& a, const WCHAR* textA, const Entry& b, const WCHAR
       b.bkMode != TRANSPARENT) {
     return false;
   }
+  if (KeptTextDifference(a, textA, b, textB, changed)) return true;
   const PlacedInk inkA = PlaceInk(a, textA);
   const PlacedInk inkB = PlaceInk(b, textB, inkA.layout);
   const RECT area{std::min(a.box.left, b.box.left), std::min(a.box.top, b.box.top),

@@ -40,6 +40,8 @@ struct FontFace {
   // The same face at a window's scale, made on first use (ScaledFace).
   mutable std::shared_ptr<const FontFace> scaled;
   mutable double scaledBy = 0;
+  // Its figures, shaped once, and their glyph masks (gdi_kept_glyphs.cpp).
+  mutable std::shared_ptr<struct KeptGlyphs> kept;
   ~FontFace();
 };
 using FaceRef = std::shared_ptr<const FontFace>;
@@ -61,6 +63,7 @@ struct Font {
 };
 
 struct Recording;
+struct CachedLayout;
 
 struct Bitmap {
   int width = 0;
@@ -122,6 +125,11 @@ struct Entry {
   uint32_t textStart = 0;  // in the recording's text store
   uint32_t textLength = 0;
   FaceRef face;
+  // Text: what it is drawn with at its scale, found when it is recorded or
+  // scaled, so that comparing and replaying it look nothing up: the face
+  // whose kept glyphs draw it, or else its layout.
+  FaceRef keptFace;
+  std::shared_ptr<CachedLayout> layout;
 };
 
 struct Recording {
@@ -299,8 +307,9 @@ void ForgetLayouts();
 std::string DescribedFamily(const std::string& families, int weight, bool italic);
 // The face at scale times its em size, shared like every other face.
 FaceRef ScaledFace(const FaceRef& face, double scale);
-// Where a text entry's pixels may fall, from its own layout.
-RECT TextEntryBox(const Entry& e, const WCHAR* text);
+// Finds what a text entry with its scale set is drawn with there, and
+// returns where its pixels may fall, in device pixels.
+RECT ScaleTextEntry(Entry& e, const WCHAR* text);
 
 // ---- Small helpers ------------------------------------------------------------------------
 inline bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
