@@ -40,7 +40,7 @@ struct KeptGlyphs {
   int height = 0;             // the line's logical height, in pixels
   int baseline = 0;           // from the line's top, in Pango units
   PangoGlyph glyphs[kFigureCount]{};
-  int advances[kFigureCount]{};       // in Pango units
+  int advances[kFigureCount]{};         // in Pango units
   PangoRectangle inks[kFigureCount]{};  // from the glyph's origin, in Pango units
   std::vector<KeptMask> masks;
   ~KeptGlyphs() {
@@ -187,7 +187,9 @@ RECT GlyphBox(const FontFace& face, const GlyphLine& line, size_t i) {
   return {x, y, x + m.width, y + m.height};
 }
 
-RECT Moved(RECT r, POINT by) { return {r.left + by.x, r.top + by.y, r.right + by.x, r.bottom + by.y}; }
+RECT Moved(RECT r, POINT by) {
+  return {r.left + by.x, r.top + by.y, r.right + by.x, r.bottom + by.y};
+}
 
 bool Inside(const RECT& r, const RECT& box) { return SameRect(Intersect(r, box), r); }
 

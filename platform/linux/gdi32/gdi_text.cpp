@@ -96,8 +96,10 @@ struct Extent {
 };
 
 Extent ExtentOf(const CachedLayout& shaped) {
-  return {shaped.width, shaped.height,
-          {shaped.inkX, shaped.inkY, shaped.inkX + shaped.inkWidth, shaped.inkY + shaped.inkHeight}};
+  return {
+      shaped.width,
+      shaped.height,
+      {shaped.inkX, shaped.inkY, shaped.inkX + shaped.inkWidth, shaped.inkY + shaped.inkHeight}};
 }
 
 Extent ExtentOf(const GlyphLine& line) { return {line.width, line.height, line.ink}; }

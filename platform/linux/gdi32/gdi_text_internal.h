@@ -80,8 +80,7 @@ struct GlyphLine {
 };
 // The text as the face's kept glyphs, when shaping would give exactly those
 // glyphs side by side; false for any other text, format or face.
-bool KeptLine(const FontFace& face, UINT format, const WCHAR* text, size_t length,
-              GlyphLine* line);
+bool KeptLine(const FontFace& face, UINT format, const WCHAR* text, size_t length, GlyphLine* line);
 // An A8 mask: a layout's, or a line's made from its glyphs.
 struct InkMask {
   unsigned char* data = nullptr;
