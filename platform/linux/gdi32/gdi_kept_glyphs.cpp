@@ -237,19 +237,25 @@ bool KeptLine(const FontFace& face, UINT format, const WCHAR* text, size_t lengt
   return true;
 }
 
-InkMask KeptLineMask(const FontFace& face, const GlyphLine& line) {
+InkMask KeptLineMask(const FontFace& face, const GlyphLine& line, RECT area) {
   static std::vector<unsigned char>* buffer = new std::vector<unsigned char>;
   InkMask mask;
   mask.width = line.ink.right - line.ink.left;
   mask.height = line.ink.bottom - line.ink.top;
   mask.stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, mask.width);
-  buffer->assign(size_t(mask.stride) * size_t(mask.height), 0);
+  area = Intersect(area, {0, 0, mask.width, mask.height});
+  const size_t bytes = size_t(mask.stride) * size_t(mask.height);
+  if (buffer->size() < bytes) buffer->resize(bytes);
   mask.data = buffer->data();
-  const RECT all{0, 0, mask.width, mask.height};
+  if (Empty(area)) return mask;
+  for (LONG y = area.top; y < area.bottom; ++y) {
+    std::memset(mask.data + size_t(y) * size_t(mask.stride) + area.left, 0,
+                size_t(area.right - area.left));
+  }
   for (size_t i = 0; i < line.count; ++i) {
     const KeptMask& m = MaskOf(face, line.glyph[i], Phase(line.x[i]));
     const RECT at = Moved(GlyphBox(face, line, i), {-line.ink.left, -line.ink.top});
-    const RECT cut = Intersect(at, all);
+    const RECT cut = Intersect(at, area);
     for (LONG y = cut.top; y < cut.bottom; ++y) {
       const unsigned char* in = m.data.data() + size_t(y - at.top) * size_t(m.width) - at.left;
       unsigned char* out = mask.data + size_t(y) * size_t(mask.stride);

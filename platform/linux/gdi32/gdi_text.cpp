@@ -113,10 +113,14 @@ RECT TextBox(const Extent& x, POINT at, int bkMode) {
 
 constexpr LONG kFar = 1 << 23;
 
+// What a text entry may change within clip.
+RECT DrawnBox(const Entry& e, RECT clip) {
+  return Intersect((e.format & DT_NOCLIP) ? RECT{-kFar, -kFar, kFar, kFar} : e.rect, clip);
+}
+
 void Render(cairo_surface_t* s, RECT clip, const Entry& e, const Extent& x, const InkMask& ink,
             POINT at) {
-  RECT box = (e.format & DT_NOCLIP) ? RECT{-kFar, -kFar, kFar, kFar} : e.rect;
-  box = Intersect(box, clip);
+  const RECT box = DrawnBox(e, clip);
   if (e.bkMode == OPAQUE) {
     RECT back{at.x, at.y, at.x + x.width, at.y + x.height};
     if (!RasterBox(s, box, back, RGB(255, 255, 255))) {
@@ -187,8 +191,13 @@ void DrawTextEntry(cairo_surface_t* s, RECT clip, const Entry& e, const WCHAR* t
   GlyphLine line;
   if (KeptLineOf(e, text, &line)) {
     const Extent x = ExtentOf(line);
-    Render(s, clip, e, x, KeptLineMask(*e.keptFace, line),
-           Place(e.rect, e.format, x.width, x.height));
+    const POINT at = Place(e.rect, e.format, x.width, x.height);
+    // Only the part the clip lets through is made: a running time is
+    // replayed where a glyph or two changed.
+    const RECT box = DrawnBox(e, clip);
+    const LONG x0 = at.x + x.ink.left, y0 = at.y + x.ink.top;
+    const RECT area{box.left - x0, box.top - y0, box.right - x0, box.bottom - y0};
+    Render(s, clip, e, x, KeptLineMask(*e.keptFace, line, area), at);
     return;
   }
   CachedLayout& shaped = *EntryLayout(e, text);

@@ -87,8 +87,9 @@ struct InkMask {
   int width = 0, height = 0, stride = 0;
 };
 // The line's mask over its ink box, byte for byte the one its layout would
-// rasterise; good until the next line's mask is made.
-InkMask KeptLineMask(const FontFace& face, const GlyphLine& line);
+// rasterise, made only within area (from the mask's corner): nothing else
+// of it may be read. Good until the next line's mask is made.
+InkMask KeptLineMask(const FontFace& face, const GlyphLine& line, RECT area);
 // Two text entries as drawn, both from the same kept glyphs: *changed is the
 // box where their pixels may differ. False when they are not both kept.
 bool KeptTextDifference(const Entry& a, const WCHAR* textA, const Entry& b, const WCHAR* textB,
