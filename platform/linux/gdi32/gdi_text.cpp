@@ -66,10 +66,15 @@ bool BlitInk(cairo_surface_t* s, const InkMask& ink, int64_t x0, int64_t y0, REC
     uint32_t* row = pixels.Row(y);
     for (int64_t x = left; x < right;) {
       int64_t end = std::min(x + 8, right);
-      if (end - x == 8) {  // most of a text's box is empty: skip it eight at a time
+      if (end - x == 8) {  // most of a text's box is empty, and a large glyph's middle full
         uint64_t eight;
         std::memcpy(&eight, m + (x - x0), 8);
         if (eight == 0) {
+          x = end;
+          continue;
+        }
+        if (eight == ~uint64_t{0}) {
+          std::fill(row + x, row + end, over);
           x = end;
           continue;
         }
