@@ -1,7 +1,8 @@
 // What a figure or a line covers on one row of device pixels, for the
-// rasteriser (gdi_figure.cpp): the exact span on each of a few sub-rows,
-// each pixel's weights, and the row split into pieces of alike pixels.
-// Private to gdi_coverage.cpp and gdi_figure.cpp.
+// rasteriser (gdi_figure.cpp) and its kept plans (gdi_figure_plans.cpp):
+// the exact span on each of a few sub-rows, each pixel's weights, and the
+// row split into pieces of alike pixels.
+// Private to gdi_coverage.cpp, gdi_figure.cpp and gdi_figure_plans.cpp.
 //
 // Implements: rounded rectangles and ellipses (a box and corner radii) and
 // strokes with flat or round ends, each measured from an origin of its own.
