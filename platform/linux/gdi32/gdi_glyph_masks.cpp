@@ -5,7 +5,8 @@
 // Implements: RenderInk; a mask made from the mask of a layout with the same
 // runs and the same glyphs at the same places but a few, equal to the one a
 // whole rasterisation makes; TextInkDiff and RowDifference, which find the
-// box of the pixels whose coverage differs between two texts.
+// box of the pixels whose coverage differs between two texts (two strings
+// of kept glyphs are compared glyph by glyph instead, with no mask).
 // Limits: only one-line layouts without drawn decorations are patched, and
 // only when at most half their glyphs differ; the others are rasterised whole.
 #include <pango/pangocairo.h>

@@ -4,7 +4,8 @@
 // DT_WORDBREAK, and prefix processing: "&x" underlines x, "&&" is one
 // ampersand, unless DT_NOPREFIX) with tabular figures, shaped once and kept
 // in a least-recently-used cache keyed by face, format and text, with the
-// glyph masks made for them under a byte budget; a second, cold cache that
+// glyph masks made for them under a byte budget; a layout a recorded entry
+// holds lives on after the cache lets it go; a second, cold cache that
 // drawing uses while the test hook asks for it.
 // Limits: 512 layouts; masks of about 512 KB at scale 1 (scale squared times
 // that at a larger scale).

@@ -5,7 +5,10 @@
 // DT_CENTER, DT_RIGHT, DT_NOCLIP, DT_CALCRECT and DT_WORDBREAK (the layout
 // and prefixes: gdi_layouts.cpp); clipped to the rectangle, no ellipsis; an
 // OPAQUE background fills the text's box white; recorded like every drawing
-// call, with the box its pixels may fall in.
+// call, with the box its pixels may fall in. A string of figures is placed
+// and drawn from its face's kept glyphs (gdi_kept_glyphs.cpp) instead of a
+// layout, and two of them are compared glyph by glyph; the entry keeps what
+// it is drawn with, so comparing and replaying it look nothing up.
 // Limits: no SetBkColor, so an opaque background is always white;
 // rectangles beyond 2^22 pixels from the origin draw nothing.
 #include <algorithm>
