@@ -183,11 +183,19 @@ RECT ScaleTextEntry(Entry& e, const WCHAR* text) {
   } else {
     e.keptFace.reset();
     LayoutRef logical = std::move(e.layout);
-    if (logical && logical->scaledBy == e.scale && logical->scaled) {
+    // A wrapped text's width in device pixels depends on where its
+    // rectangle lies, so the one found last is taken only for the same.
+    const bool wraps = (e.format & DT_WORDBREAK) && !(e.format & DT_SINGLELINE);
+    const int wrap = wraps ? WrapWidth(rect) : 0;
+    if (logical && logical->scaled && logical->scaledBy == e.scale && logical->scaledWrap == wrap) {
       e.layout = logical->scaled;
     } else {
-      e.layout = Layout(*face, e.format, WrapWidth(rect), text, e.textLength);
-      if (logical && e.scale != 1) logical->scaled = e.layout, logical->scaledBy = e.scale;
+      e.layout = Layout(*face, e.format, wrap, text, e.textLength);
+      if (logical && e.scale != 1) {
+        logical->scaled = e.layout;
+        logical->scaledBy = e.scale;
+        logical->scaledWrap = wrap;
+      }
     }
     x = ExtentOf(*e.layout);
   }

@@ -43,6 +43,7 @@ struct CachedLayout {
   // The same text in the face at a window's scale, found once.
   std::shared_ptr<CachedLayout> scaled;
   double scaledBy = 0;
+  int scaledWrap = 0;  // the device width it was shaped for
   ~CachedLayout();
 };
 
