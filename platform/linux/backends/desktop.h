@@ -12,8 +12,10 @@
 #pragma once
 
 #include <poll.h>
+#include <sys/stat.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/linux/user32/user_internal.h"
@@ -125,6 +127,16 @@ namespace w32 {
 // cannot be reached.
 const Backend& X11Backend();
 const Backend& WaylandBackend();
+// The one place the Wayland module is loaded from for the executable at
+// this path: the private library folder of the install (or the package)
+// it belongs to, else the executable's own folder.
+std::string WaylandModulePath(const std::string& executable);
+// Why a module's folder (or file) with this status is not loaded for this
+// user: owned by another user than root or them, or writable by others;
+// empty when it may be.
+std::string ModuleRefusal(const struct stat& info, bool folder, uid_t user);
+// The Wayland module was missing, refused or unloadable (and said so).
+bool WaylandModuleFailed();
 // A table with no display behind it: every window slot does nothing (or
 // fails), and init is the one given.
 Backend WithoutDisplay(bool (*init)());
