@@ -126,10 +126,13 @@ bool Choose() {
     gChosen = &WaylandBackend();
     return state = 1, true;
   }
-  std::string tried = onlyX11 ? X11Tried() : WaylandTried();
-  if (!onlyWayland && !onlyX11) tried = tried.empty() ? X11Tried() : X11Tried() + ", and " + tried;
-  if (!tried.empty())
+  std::string tried = onlyWayland ? "" : X11Tried();
+  if (const std::string wayland = onlyX11 ? "" : WaylandTried(); !wayland.empty()) {
+    tried += (tried.empty() ? "" : ", and ") + wayland;
+  }
+  if (!tried.empty()) {
     std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, tried.c_str());
+  }
   state = -1;
   return false;
 }
