@@ -2,13 +2,14 @@
 // scale the user asked for, the start-up trace, giving back start-up memory,
 // and the choice between them.
 //
-// Implements: a self-pipe for SIGINT and SIGTERM; MARBELQUIST_SCALE and
-// GDK_SCALE; MARBELQUIST_TRACE lines; the settle timer for
+// Implements: a self-pipe for SIGINT and SIGTERM; the reading of a scale
+// (MARBELQUIST_SCALE, GDK_SCALE, Xft.dpi); MARBELQUIST_TRACE lines; the settle timer for
 // ShedStartUpMemory; DesktopBackend, which picks X11 or Wayland at its init.
 // Limits: one thread (the handlers only write to the pipe).
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/linux/user32/user_internal.h"
 
@@ -25,11 +26,19 @@ int StopFd();            // the pipe's read end for poll(), -1 when there is non
 bool TakeStopRequest();  // true once after a stop signal; empties the pipe
 
 // ---- Scale -------------------------------------------------------------------------------
-// MARBELQUIST_SCALE, else GDK_SCALE, from 1 to 4; 0 when neither says.
-// A value within 1/48 of an integer is that integer.
+// Every scale the desktop writes as text goes through one reading: a
+// decimal number (digits with an optional fraction), blanks allowed around
+// it; wholeOnly: digits only. Anything else (a sign, an exponent, hex,
+// trailing letters) and zero are no scale: 0, so the caller takes its
+// default. The number is divided by perUnit (96 for a dpi), then clamped to
+// 1 to 4 and snapped like SnapScale: a value above 4 asks for the largest
+// picture there is, not for the smallest.
+double ParseScale(std::string_view text, double perUnit = 1, bool wholeOnly = false);
+// MARBELQUIST_SCALE, else GDK_SCALE (whole numbers only), through
+// ParseScale; 0 when neither says.
 double ScaleFromEnvironment();
-// A scale read from anywhere else (Xft.dpi / 96, a compositor's 120ths):
-// clamped to 1 to 4 and snapped the same way.
+// A scale read from anywhere else (a compositor's 120ths):
+// clamped to 1 to 4; within 1/48 of an integer it is that integer.
 double SnapScale(double s);
 
 // ---- Trace (MARBELQUIST_TRACE=1) ---------------------------------------------------------

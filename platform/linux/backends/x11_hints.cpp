@@ -149,16 +149,15 @@ double XftScale() {
   XrmInitialize();
   XrmDatabase db = XrmGetStringDatabase(resources);
   if (!db) return 0;
-  double dpi = 0;
+  double scale = 0;
   char* type = nullptr;
   XrmValue value{};
   if (XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr) {
-    char* end = nullptr;
-    dpi = std::strtod(value.addr, &end);
-    if (end == value.addr) dpi = 0;
+    // The size counts the string's terminating zero.
+    scale = desktop::ParseScale({value.addr, strnlen(value.addr, value.size)}, 96);
   }
   XrmDestroyDatabase(db);
-  return dpi > 0 ? desktop::SnapScale(dpi / 96) : 0;
+  return scale;
 }
 
 void SetInitialHints(const Window& w, XWin& x, bool wantsAttention) {
