@@ -5,7 +5,8 @@
 // Implements: a self-pipe for SIGINT and SIGTERM; the reading of a scale
 // (MARBELQUIST_SCALE, GDK_SCALE, Xft.dpi); MARBELQUIST_TRACE lines; the settle timer for
 // ShedStartUpMemory; DesktopBackend, which picks X11 or Wayland at its init.
-// Limits: one thread (the handlers only write to the pipe).
+// Limits: one thread (the handlers only write to the pipe, set the alarm
+// and end the process).
 #pragma once
 
 #include <cstdint>
@@ -16,10 +17,12 @@
 namespace w32::desktop {
 
 // ---- Stop signals ------------------------------------------------------------------------
-// Installs the handlers once. Until LoopIsRunning is called a stop signal
-// ends the process with 0 at once (nothing is running that could be lost);
-// after it the signal only writes to the pipe, and the backend's wait
-// turns it into a close request.
+// Installs the handlers once, first thing in main. Until LoopIsRunning is
+// called a stop signal ends the process with 0 at once (nothing is running
+// that could be lost); after it the signal writes to the pipe, the
+// backend's wait turns it into a close request, and a process still there
+// a second after the first stop ends with 0 (SIGALRM, which nothing else
+// may use).
 void CatchStopSignals();
 void LoopIsRunning();
 int StopFd();            // the pipe's read end for poll(), -1 when there is none
