@@ -5,9 +5,9 @@
 // client size at the scale a test set (round(size * scale)), kept between
 // paints (a resize keeps the overlapping pixels, and counts as a new
 // surface, so the next paint replays everything); a 3840 x 2160 virtual
-// screen; UseHeadless,
-// IsHeadless and SetHeadlessScale, which install it as the backend hook
-// before the first window.
+// screen, whose work area a test can make smaller; UseHeadless,
+// IsHeadless, SetHeadlessScale and SetHeadlessWorkArea, which install it
+// as the backend hook before the first window.
 // Limits: no native events: input comes only from the injection seams.
 #include <algorithm>
 #include <cmath>
@@ -76,10 +76,11 @@ void EndPaint(Window& w) { ClearDamage(w.picture.get()); }
 bool Pump(int) { return false; }
 cairo_surface_t* FrameOf(Window& w) { return w.frame; }
 double Scale() { return TestHooks().backendScale; }
+RECT WorkArea(HWND) { return TestHooks().backendWorkArea; }
 
-const Backend kHeadless{Init,    CreateFrame, DestroyFrame, NothingShown, Nothing,
-                        Nothing, Nothing,     Regrow,       BeginPaint,   EndPaint,
-                        Pump,    FrameOf,     {3840, 2160}, Scale};
+const Backend kHeadless{Init,         CreateFrame, DestroyFrame, NothingShown, Nothing, Nothing,
+                        Nothing,      Regrow,      BeginPaint,   EndPaint,     Pump,    FrameOf,
+                        {3840, 2160}, Scale,       nullptr,      WorkArea};
 
 }  // namespace
 
@@ -93,6 +94,8 @@ void win32_testing::UseHeadless() {
 }
 
 bool win32_testing::IsHeadless() { return w32::BackendIsHeadless(); }
+
+void win32_testing::SetHeadlessWorkArea(RECT area) { w32::TestHooks().backendWorkArea = area; }
 
 void win32_testing::SetHeadlessScale(double scale) {
   w32::TestHooks().backendScale = std::isfinite(scale) ? std::clamp(scale, 1.0, 4.0) : 1.0;

@@ -113,6 +113,10 @@ struct Backend {
   // The monitor a window is on (or was on, while minimised), in logical
   // screen pixels; null: the whole screen.
   RECT (*monitorOf)(HWND window) = nullptr;
+  // The usable part of that monitor (without the desktop's panels), logical
+  // screen pixels: the minimum and a new window's size and place are kept
+  // within it. Null: the monitor.
+  RECT (*workAreaOf)(HWND window) = nullptr;
 };
 const Backend& HeadlessBackend();  // in the seams library only
 // X11 or Wayland, chosen by its init (backends/desktop.cpp).
