@@ -5,58 +5,69 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/app.sh"
 
-# Without MIT-SHM every frame's pixels go through the socket, so a server that
-# stops reading fills it within a few frames and the clock blocks writing.
-e2e_start_x 1920x1080 -extension MIT-SHM
-XVFB_PID="${E2E_PIDS[0]}"
 # A stopped server takes no SIGTERM: whatever happens, it is resumed first.
-trap 'kill -CONT "$XVFB_PID" 2>/dev/null || true; e2e_cleanup' EXIT
+STOPPED=()
+trap 'for p in "${STOPPED[@]}"; do kill -CONT "$p" 2>/dev/null || true; done; e2e_cleanup' EXIT
 
 # Milliseconds since the epoch.
 now_ms() { date +%s%3N; }
 
-# --- A stalled server -------------------------------------------------------
 SW_START=(454 309 614 356)
-# Each present is traced after its flush returns: when the lines stop while
-# the stopwatch runs, the clock is blocked writing.
-mq_launch MARBELQUIST_TRACE=1
-presents() { grep -c '^marbelquist-trace present' "$E2E_TMP/app.err" || true; }
-mq_select_page 2
-before="$(mq_shot stopwatch-idle)"
-mq_click $(((SW_START[0] + SW_START[2]) / 2)) $(((SW_START[1] + SW_START[3]) / 2))
-mq_wait_region_changes "$(mq_region "$before" "${SW_START[@]}")" "${SW_START[@]}" 20 >/dev/null
 
-kill -STOP "$XVFB_PID"
-at_stop="$(presents)"
-last="$at_stop" still=0
-for ((i = 0; i < 100 && still < 10; i++)); do
-  sleep 0.1
-  count="$(presents)"
-  if ((count == last)); then still=$((still + 1)); else still=0 last="$count"; fi
-done
-((still >= 10)) || e2e_fail "the clock kept presenting to the stopped server"
-e2e_pass "the clock blocked writing to the stopped server after $((last - at_stop)) more presents"
+# stalled_server WHAT XVFB_ARGUMENTS...: a running stopwatch on a fresh server
+# that is then stopped; three SIGTERMs end the blocked clock with 0 within
+# about a second.
+stalled_server() {
+  local what="$1" xvfb at_stop last count still i start took status
+  shift
+  e2e_start_x 1920x1080 "$@"
+  xvfb="${E2E_PIDS[-1]}"
+  # Each present is traced after its flush returns: when the lines stop
+  # while the stopwatch runs, the clock is blocked writing.
+  mq_launch MARBELQUIST_TRACE=1
+  presents() { grep -c '^marbelquist-trace present' "$E2E_TMP/app.err" || true; }
+  mq_select_page 2
+  before="$(mq_shot stopwatch-idle)"
+  mq_click $(((SW_START[0] + SW_START[2]) / 2)) $(((SW_START[1] + SW_START[3]) / 2))
+  mq_wait_region_changes "$(mq_region "$before" "${SW_START[@]}")" "${SW_START[@]}" 20 >/dev/null
 
-start="$(now_ms)"
-for signal in TERM TERM TERM; do
-  kill -"$signal" "$E2E_APP_PID" 2>/dev/null || true
-  sleep 0.2
-done
-for ((i = 0; i < 40; i++)); do
-  kill -0 "$E2E_APP_PID" 2>/dev/null || break
-  sleep 0.05
-done
-took=$(($(now_ms) - start))
-if kill -0 "$E2E_APP_PID" 2>/dev/null; then
-  kill -CONT "$XVFB_PID"
-  e2e_fail "three SIGTERMs over 0.6 s left the blocked clock running for $took ms"
-fi
-status=0
-wait "$E2E_APP_PID" || status=$?
-kill -CONT "$XVFB_PID"
-((status == 0)) || e2e_fail "the blocked clock ended with status $status after SIGTERM"
-mq_session_empty || e2e_fail "processes left in the clock's session: $(pgrep -s "$E2E_APP_PID" -a)"
-e2e_pass "three SIGTERMs to the blocked clock: status 0 after $took ms"
+  STOPPED+=("$xvfb")
+  kill -STOP "$xvfb"
+  at_stop="$(presents)"
+  last="$at_stop" still=0
+  for ((i = 0; i < 100 && still < 10; i++)); do
+    sleep 0.1
+    count="$(presents)"
+    if ((count == last)); then still=$((still + 1)); else still=0 last="$count"; fi
+  done
+  ((still >= 10)) || e2e_fail "$what: the clock kept presenting to the stopped server"
+  e2e_pass "$what: the clock blocked writing to the stopped server after $((last - at_stop)) more presents"
+
+  start="$(now_ms)"
+  for i in 1 2 3; do
+    kill -TERM "$E2E_APP_PID" 2>/dev/null || true
+    sleep 0.2
+  done
+  for ((i = 0; i < 40; i++)); do
+    kill -0 "$E2E_APP_PID" 2>/dev/null || break
+    sleep 0.05
+  done
+  took=$(($(now_ms) - start))
+  kill -0 "$E2E_APP_PID" 2>/dev/null &&
+    e2e_fail "$what: three SIGTERMs over 0.6 s left the blocked clock running for $took ms"
+  status=0
+  wait "$E2E_APP_PID" || status=$?
+  kill -CONT "$xvfb"
+  ((status == 0)) || e2e_fail "$what: the blocked clock ended with status $status after SIGTERM"
+  mq_session_empty || e2e_fail "$what: processes left in the clock's session: $(pgrep -s "$E2E_APP_PID" -a)"
+  e2e_pass "$what: three SIGTERMs to the blocked clock: status 0 after $took ms"
+}
+
+# --- A stalled server -------------------------------------------------------
+# The stopwatch's digits go in the request itself with or without MIT-SHM;
+# without it every frame's pixels do.
+stalled_server "with MIT-SHM"
+stalled_server "without MIT-SHM" -extension MIT-SHM
 
 # --- A stop right at the start ----------------------------------------------
 # Microseconds after the clock's first line: the first few land before the
