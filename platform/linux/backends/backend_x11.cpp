@@ -241,7 +241,7 @@ POINT CentreOf(HWND window) {
 
 RECT MonitorOf(HWND window) { return MonitorAt(CentreOf(window)); }
 RECT WorkAreaOf(HWND window) { return WorkAreaAt(CentreOf(window)); }
-
+POINT Screen() { return State().screenSize; }
 double Scale() { return State().scale; }
 
 }  // namespace
@@ -257,11 +257,24 @@ namespace w32 {
 
 const Backend& X11Backend() {
   using namespace x11;
-  static Backend backend{
-      Init,          Create,       Destroy,    Show, SetTitle, SetTopmost,   SetMinimizedNative,
-      ApplyGeometry, BeginPicture, EndPicture, Pump, FrameOf,  {1920, 1080}, Scale,
-      MonitorOf,     WorkAreaOf};
-  backend.screen = State().screenSize;
+  static const Backend backend{
+      .init = Init,
+      .createWindow = Create,
+      .destroyWindow = Destroy,
+      .showWindow = Show,
+      .setTitle = SetTitle,
+      .setTopmost = SetTopmost,
+      .setMinimized = SetMinimizedNative,
+      .applyGeometry = ApplyGeometry,
+      .beginPaint = BeginPicture,
+      .endPaint = EndPicture,
+      .frameOf = FrameOf,
+      .pump = Pump,
+      .screen = Screen,
+      .scale = Scale,
+      .monitorOf = MonitorOf,
+      .workAreaOf = WorkAreaOf,
+  };
   return backend;
 }
 
