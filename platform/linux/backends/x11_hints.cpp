@@ -346,7 +346,7 @@ bool CurrentWorkArea(long out[4]) {
   if (!data) return false;
   // A manager that lists fewer desktops than it counts: the first one's.
   const long* areas = reinterpret_cast<long*>(data);
-  const unsigned long at = got >= 4 * (unsigned long)(desktop + 1) ? 4 * desktop : 0;
+  const unsigned long at = got >= 4 * static_cast<unsigned long>(desktop + 1) ? 4 * desktop : 0;
   const bool found = got >= at + 4;
   if (found) std::copy(areas + at, areas + at + 4, out);
   XFree(data);
