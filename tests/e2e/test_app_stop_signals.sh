@@ -14,17 +14,18 @@ now_ms() { date +%s%3N; }
 
 SW_START=(454 309 614 356)
 
-# stalled_server WHAT XVFB_ARGUMENTS...: a running stopwatch on a fresh server
-# that is then stopped; three SIGTERMs end the blocked clock with 0 within
-# about a second.
+# stalled_server WHAT "SIGNALS" XVFB_ARGUMENTS...: a running stopwatch on a
+# fresh server that is then stopped; the three signals, 0.2 s apart, end the
+# blocked clock with 0 within about a second.
 stalled_server() {
-  local what="$1" xvfb at_stop last count still i start took status
-  shift
+  local what="$1" signals=($2) xvfb at_stop last count still i start took status
+  shift 2
   e2e_start_x 1920x1080 "$@"
   xvfb="${E2E_PIDS[-1]}"
   # Each present is traced after its flush returns: when the lines stop
-  # while the stopwatch runs, the clock is blocked writing.
-  mq_launch MARBELQUIST_TRACE=1
+  # while the stopwatch runs, the clock is blocked writing. A background
+  # job starts with SIGINT ignored: env gives it back.
+  mq_launch --default-signal=INT MARBELQUIST_TRACE=1
   presents() { grep -c '^marbelquist-trace present' "$E2E_TMP/app.err" || true; }
   mq_select_page 2
   before="$(mq_shot stopwatch-idle)"
@@ -44,8 +45,8 @@ stalled_server() {
   e2e_pass "$what: the clock blocked writing to the stopped server after $((last - at_stop)) more presents"
 
   start="$(now_ms)"
-  for i in 1 2 3; do
-    kill -TERM "$E2E_APP_PID" 2>/dev/null || true
+  for i in "${signals[@]}"; do
+    kill -"$i" "$E2E_APP_PID" 2>/dev/null || true
     sleep 0.2
   done
   for ((i = 0; i < 40; i++)); do
@@ -54,20 +55,20 @@ stalled_server() {
   done
   took=$(($(now_ms) - start))
   kill -0 "$E2E_APP_PID" 2>/dev/null &&
-    e2e_fail "$what: three SIGTERMs over 0.6 s left the blocked clock running for $took ms"
+    e2e_fail "$what: ${signals[*]} over 0.6 s left the blocked clock running for $took ms"
   status=0
   wait "$E2E_APP_PID" || status=$?
   kill -CONT "$xvfb"
-  ((status == 0)) || e2e_fail "$what: the blocked clock ended with status $status after SIGTERM"
+  ((status == 0)) || e2e_fail "$what: the blocked clock ended with status $status after ${signals[*]}"
   mq_session_empty || e2e_fail "$what: processes left in the clock's session: $(pgrep -s "$E2E_APP_PID" -a)"
-  e2e_pass "$what: three SIGTERMs to the blocked clock: status 0 after $took ms"
+  e2e_pass "$what: ${signals[*]} to the blocked clock: status 0 after $took ms"
 }
 
 # --- A stalled server -------------------------------------------------------
 # The stopwatch's digits go in the request itself with or without MIT-SHM;
 # without it every frame's pixels do.
-stalled_server "with MIT-SHM"
-stalled_server "without MIT-SHM" -extension MIT-SHM
+stalled_server "with MIT-SHM" "TERM TERM TERM"
+stalled_server "without MIT-SHM" "INT TERM INT" -extension MIT-SHM
 
 # --- A stop right at the start ----------------------------------------------
 # Microseconds after the clock's first line: the first few land before the
