@@ -2,9 +2,10 @@
 // scale the user asked for, the start-up trace, giving back start-up memory,
 // and the choice between them.
 //
-// Implements: a self-pipe for SIGINT and SIGTERM; the reading of a scale
-// (MARBELQUIST_SCALE, GDK_SCALE, Xft.dpi); MARBELQUIST_TRACE lines; the settle timer for
-// ShedStartUpMemory; DesktopBackend, which picks X11 or Wayland at its init.
+// Implements: a self-pipe for SIGINT and SIGTERM with a one-second
+// deadline; the reading of a scale (MARBELQUIST_SCALE, GDK_SCALE, Xft.dpi);
+// MARBELQUIST_TRACE lines; the settle timer for ShedStartUpMemory;
+// DesktopBackend, which picks X11 or Wayland at its init.
 // Limits: one thread (the handlers only write to the pipe, set the alarm
 // and end the process).
 #pragma once
