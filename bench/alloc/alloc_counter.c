@@ -87,7 +87,8 @@ static void Report(void) {
   if (gLog < 0) return;
   static const char* const names[Kinds] = {" malloc ", " calloc ", " realloc ", " aligned "};
   unsigned long counts[Kinds], total = 0;
-  for (int k = 0; k < Kinds; ++k) total += counts[k] = __atomic_load_n(&gCounts[k], __ATOMIC_RELAXED);
+  for (int k = 0; k < Kinds; ++k)
+    total += counts[k] = __atomic_load_n(&gCounts[k], __ATOMIC_RELAXED);
   char line[256];
   char* at = PutNumber(Put(line, "allocations "), total);
   for (int k = 0; k < Kinds; ++k) at = PutNumber(Put(at, names[k]), counts[k]);
@@ -98,7 +99,7 @@ static void Report(void) {
 
 static void OnSignal(int signal) {
   (void)signal;
-  const int saved = errno;  /* write() may change it under the interrupted code */
+  const int saved = errno; /* write() may change it under the interrupted code */
   Report();
   errno = saved;
 }

@@ -10,8 +10,14 @@
 #include <stdlib.h>
 #include <time.h>
 
-enum { WindowWidth = 1194, WindowHeight = 811, BoxLeft = 500, BoxTop = 180, BoxWidth = 300,
-       BoxHeight = 80 };
+enum {
+  WindowWidth = 1194,
+  WindowHeight = 811,
+  BoxLeft = 500,
+  BoxTop = 180,
+  BoxWidth = 300,
+  BoxHeight = 80
+};
 static const uint32_t Background = 0x0f1218; /* the clock's card colour, 0xRRGGBB */
 static const uint32_t Ink = 0xe9eef5;
 

@@ -66,8 +66,8 @@ int main(void) {
 
   const int stride = BoxWidth * 4;
   uint8_t* box = calloc((size_t)stride, BoxHeight);
-  XImage* image = XCreateImage(display, DefaultVisual(display, screen), 24, ZPixmap, 0,
-                               (char*)box, BoxWidth, BoxHeight, 32, stride);
+  XImage* image = XCreateImage(display, DefaultVisual(display, screen), 24, ZPixmap, 0, (char*)box,
+                               BoxWidth, BoxHeight, 32, stride);
   /* FillBox addresses a whole window: point it back at the box's origin. */
   uint8_t* origin = box - (size_t)BoxTop * stride - (size_t)BoxLeft * 4;
 

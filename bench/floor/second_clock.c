@@ -22,8 +22,8 @@ int main(void) {
   XShmSegmentInfo segment = {0};
   XImage* image = XShmCreateImage(display, DefaultVisual(display, screen), 24, ZPixmap, NULL,
                                   &segment, WindowWidth, WindowHeight);
-  segment.shmid = shmget(IPC_PRIVATE, (size_t)image->bytes_per_line * image->height,
-                         IPC_CREAT | 0600);
+  segment.shmid =
+      shmget(IPC_PRIVATE, (size_t)image->bytes_per_line * image->height, IPC_CREAT | 0600);
   segment.shmaddr = image->data = shmat(segment.shmid, NULL, 0);
   segment.readOnly = False;
   XShmAttach(display, &segment);
@@ -45,7 +45,7 @@ int main(void) {
 
   struct pollfd watched = {ConnectionNumber(display), POLLIN, 0};
   time_t shown = -1;
-  int pending = 0;   /* a put the server has not finished reading */
+  int pending = 0; /* a put the server has not finished reading */
   int exposed = 0;
   for (;;) {
     while (XPending(display) > 0) {
