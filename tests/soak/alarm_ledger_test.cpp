@@ -1,5 +1,7 @@
 // Thousands of simulated days with fifty daily alarms, random toggles, clock
-// jumps back within the day, skipped minutes and countdowns, against a ledger
+// jumps back within the day, steps of exactly a minute (the second stays),
+// slow ticks across a minute's start, changes of the local zone, skipped
+// minutes and countdowns, against a ledger
 // kept by the test: every enabled alarm rings exactly once in each minute into
 // which a tick falls, never twice, and every countdown completes exactly once.
 #include <date/tz.h>
@@ -108,6 +110,7 @@ LRESULT CALLBACK LedgerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 struct LedgerCase {
   const char* name;
   const char* zone;
+  const char* otherZone;        // the local zone switched to for a tick now and then
   std::vector<int> dstMinutes;  // local minutes (h * 60 + m) around the zone's clock changes
   int days;
   uint64_t seed;
@@ -252,11 +255,26 @@ TEST_P(AlarmLedger, EveryEnabledAlarmRingsOncePerMinuteWithATickAndCountdownsCom
         StartCountdown(Presets[rnd.Pick(6)]);
       }
       if (rnd.Pick(8) == 0) continue;  // a minute without a tick is not made up
+      if (rnd.Pick(10) == 0) {         // a slow tick: the last one before the minute, the next late
+        TickAt(instants[i] - 1 - rnd.Pick(49));
+        TickAt(instants[i] + 100 + rnd.Pick(1500));
+      }
       std::vector<int64_t> seconds;
       for (int k = 1 + static_cast<int>(rnd.Pick(3)); k > 0; --k)
         seconds.push_back(rnd.Pick(40000));
       std::sort(seconds.begin(), seconds.end());
       for (int64_t s : seconds) TickAt(instants[i] + s);
+      if (rnd.Pick(12) == 0) {  // the clock stepped a whole minute: the second is the same
+        const int64_t from = wt::FakeUtc();
+        TickAt(from + (rnd.Pick(2) == 0 ? 60000 : -60000));
+        TickAt(from + 50);
+      }
+      if (rnd.Pick(20) == 0) {  // the local zone changed for a tick, and back
+        wt::SetFakeLocalZone(c.otherZone);
+        TickAt(wt::FakeUtc() + 50);
+        wt::SetFakeLocalZone(c.zone);
+        TickAt(wt::FakeUtc() + 50);
+      }
       if (i > 0 && rnd.Pick(15) == 0) {  // the clock set back to an earlier minute of the day
         TickAt(instants[rnd.Pick(static_cast<uint32_t>(i))] + rnd.Pick(40000));
       }
@@ -277,9 +295,10 @@ INSTANTIATE_TEST_SUITE_P(
     TenThousandDays, AlarmLedger,
     ::testing::Values(
         // Clocks go 02:00 -> 03:00 in March and 03:00 -> 02:00 in October.
-        LedgerCase{"Berlin", "Europe/Berlin", {120, 150, 179, 180}, 10000, 11},
+        LedgerCase{"Berlin", "Europe/Berlin", "America/New_York", {120, 150, 179, 180}, 10000, 11},
         // Half-hour changes: 02:00 -> 02:30 in October and 02:00 -> 01:30 in April.
-        LedgerCase{"LordHowe", "Australia/Lord_Howe", {90, 105, 120, 135}, 10000, 12}),
+        LedgerCase{
+            "LordHowe", "Australia/Lord_Howe", "Asia/Kolkata", {90, 105, 120, 135}, 10000, 12}),
     [](const ::testing::TestParamInfo<LedgerCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
