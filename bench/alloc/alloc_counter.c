@@ -7,10 +7,13 @@
  * Every malloc, calloc, realloc and aligned allocation is counted; C++'s
  * operator new reaches malloc, so it is counted there too. A line reads
  * "allocations N malloc N calloc N realloc N aligned N"; one more is written
- * when the program exits. The counts are taken with relaxed atomics, so any
- * thread may allocate; the signal handler only reads them and write()s. */
+ * when the program exits. `kill -USR2` writes the call stacks of the next
+ * ALLOC_COUNTER_STACKS allocations (default 200) to the log, as
+ * backtrace_symbols_fd writes them (addr2line -f -C -e program +offset). The counts are taken with
+ * relaxed atomics, so any thread may allocate; the signal handler only reads them and write()s. */
 #define _GNU_SOURCE
 #include <errno.h>
+#include <execinfo.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stddef.h>
@@ -26,8 +29,27 @@ extern void* __libc_memalign(size_t alignment, size_t size);
 enum { Malloc, Calloc, Realloc, Aligned, Kinds };
 static unsigned long gCounts[Kinds];
 static int gLog = -1;
+static long gStacksLeft = 0; /* call stacks still to write */
+static long gStacksAsked = 200;
+static __thread int gInside = 0;
 
-static void Count(int kind) { __atomic_fetch_add(&gCounts[kind], 1, __ATOMIC_RELAXED); }
+static void WriteStack(void) {
+  if (gInside || __atomic_load_n(&gStacksLeft, __ATOMIC_RELAXED) <= 0) return;
+  if (__atomic_sub_fetch(&gStacksLeft, 1, __ATOMIC_RELAXED) < 0) return;
+  gInside = 1;
+  void* frames[24];
+  const int n = backtrace(frames, 24);
+  static const char rule[] = "-- allocation\n";
+  ssize_t ignored = write(gLog, rule, sizeof rule - 1);
+  (void)ignored;
+  backtrace_symbols_fd(frames + 1, n - 1, gLog);
+  gInside = 0;
+}
+
+static void Count(int kind) {
+  __atomic_fetch_add(&gCounts[kind], 1, __ATOMIC_RELAXED);
+  WriteStack();
+}
 
 void* malloc(size_t size) {
   Count(Malloc);
@@ -104,15 +126,28 @@ static void OnSignal(int signal) {
   errno = saved;
 }
 
+static void OnStacks(int signal) {
+  (void)signal;
+  __atomic_store_n(&gStacksLeft, gStacksAsked, __ATOMIC_RELAXED);
+}
+
 __attribute__((constructor)) static void Start(void) {
   const char* path = getenv("ALLOC_COUNTER_LOG");
   if (path == NULL || *path == 0) return;
   gLog = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  const char* stacks = getenv("ALLOC_COUNTER_STACKS");
+  if (stacks != NULL && *stacks != 0) gStacksAsked = atol(stacks);
+  void* warm[2];
+  gInside = 1;
+  backtrace(warm, 2); /* loads the unwinder now, not inside a later malloc */
+  gInside = 0;
   struct sigaction action;
   memset(&action, 0, sizeof action);
   action.sa_handler = OnSignal;
   action.sa_flags = SA_RESTART;
   sigaction(SIGUSR1, &action, NULL);
+  action.sa_handler = OnStacks;
+  sigaction(SIGUSR2, &action, NULL);
 }
 
 __attribute__((destructor)) static void Finish(void) { Report(); }

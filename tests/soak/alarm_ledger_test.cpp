@@ -1,9 +1,10 @@
 // Thousands of simulated days with fifty daily alarms, random toggles, clock
 // jumps back within the day, steps of exactly a minute (the second stays),
 // slow ticks across a minute's start, changes of the local zone, skipped
-// minutes and countdowns, against a ledger
-// kept by the test: every enabled alarm rings exactly once in each minute into
-// which a tick falls, never twice, and every countdown completes exactly once.
+// minutes and countdowns, against a ledger kept by the test: every enabled
+// alarm rings exactly once in each minute into which a tick falls, never
+// twice (a minute visited again rings again only after the alarm rang in
+// another one), and every countdown completes exactly once.
 #include <date/tz.h>
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@
 #include <cstdlib>
 #include <map>
 #include <ostream>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -36,7 +36,10 @@ struct LedgerAlarm {
   int hour;
   int minute;
   bool enabled = true;
-  std::set<int> rungOn;  // local dates (yyyymmdd) on which it rang
+  // The local minute (yyyymmddhhmm) in which it last rang. A minute rings
+  // once; visited again, as a clock set back or a change of zone does, it
+  // rings again only if the alarm rang in another minute in between.
+  int64_t lastRang = -1;
 };
 
 // What the test expects, and what it saw, per local minute (yyyymmddhhmm).
@@ -75,7 +78,6 @@ void Attribute(int64_t minute) {
 
 void Expect(const SYSTEMTIME& now, uint64_t tick) {
   const int64_t minute = MinuteOf(now);
-  const int date = (now.wYear * 100 + now.wMonth) * 100 + now.wDay;
   Ledger& l = *gLedger;
   if (l.countdownPending && tick >= l.countdownEnd) {
     l.countdownPending = false;
@@ -84,7 +86,8 @@ void Expect(const SYSTEMTIME& now, uint64_t tick) {
   }
   for (LedgerAlarm& a : l.alarms) {
     if (!a.enabled || a.hour != now.wHour || a.minute != now.wMinute) continue;
-    if (!a.rungOn.insert(date).second) continue;
+    if (a.lastRang == minute) continue;
+    a.lastRang = minute;
     l.expected.emplace(minute, RingText(a.hour, a.minute));
     l.rings++;
   }
@@ -156,7 +159,7 @@ class AlarmLedger : public ::testing::TestWithParam<LedgerCase> {
     while (gApp.alarms.editorHour != hour) Act(Action::AlarmHourUp);
     while (gApp.alarms.editorMinute != minute) Act(Action::AlarmMinuteUp);
     Act(Action::AlarmAdd);
-    ledger.alarms.push_back({hour, minute, true, {}});
+    ledger.alarms.push_back({hour, minute, true, -1});
   }
   void Toggle(size_t index) {
     Act(Action::AlarmToggle, static_cast<int32_t>(index));

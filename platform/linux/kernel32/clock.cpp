@@ -8,6 +8,7 @@
 // at once a second (the C library reads a named zone's file only when TZ
 // changes). The tick counter is CLOCK_BOOTTIME, so it counts
 // suspended time, like Windows.
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>  // environ
 
@@ -51,12 +52,37 @@ bool TzEntryMoved(const TzEntry& e) {
   return environ != e.environment || (e.slot != nullptr && *e.slot != e.value);
 }
 
-// localtime_r alone does not notice a changed TZ or /etc/localtime, and
-// tzset looks at the file on every call: look when TZ changes, and otherwise
-// once a second, which is as often as a shown time can tell.
+// Which file /etc/localtime was when last looked at.
+struct ZoneFile {
+  bool present = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  timespec modified{};
+};
+
+// True when /etc/localtime became another file or was rewritten; a new
+// link to another zone is another file.
+bool ZoneFileChanged(ZoneFile& known) {
+  struct stat st {};
+  ZoneFile now;
+  if (stat("/etc/localtime", &st) == 0) now = {true, st.st_dev, st.st_ino, st.st_mtim};
+  const bool changed = now.present != known.present || now.device != known.device ||
+                       now.inode != known.inode || now.modified.tv_sec != known.modified.tv_sec ||
+                       now.modified.tv_nsec != known.modified.tv_nsec;
+  known = now;
+  return changed;
+}
+
+// localtime_r alone does not notice a changed TZ or /etc/localtime. The zone
+// is loaded again when TZ changes and, with TZ unset, when /etc/localtime
+// changed, looked at once a second, which is as often as a shown time can
+// tell: the cases in which tzset itself would reload it, without the copy of
+// the name it makes on every call. (With TZ set the C library reads the
+// named zone's file only when TZ changes.)
 struct LocalClock {
   bool started = false;
   TzEntry tz;
+  ZoneFile file;
   time_t second = -1;  // the second `parts` shows
   tm parts{};
 };
@@ -70,9 +96,11 @@ SYSTEMTIME RealLocalTime() {
   // Twenty calls a second ask for the same second: it is broken down once.
   const bool tzMoved = !c.started || TzEntryMoved(c.tz);
   if (tzMoved || ts.tv_sec != c.second) {
+    bool reload = tzMoved;
     if (tzMoved) c.tz = ReadTzEntry();
+    if (c.tz.value == nullptr && ZoneFileChanged(c.file)) reload = true;
     c.started = true;
-    tzset();
+    if (reload) tzset();
     localtime_r(&ts.tv_sec, &c.parts);
     c.second = ts.tv_sec;
   }
