@@ -97,6 +97,6 @@ int main(void) {
     XPutImage(display, window, gc, image, 0, 0, BoxLeft, BoxTop, BoxWidth, BoxHeight);
     XFlush(display);
     const int64_t next = 50 - (NowMs(CLOCK_MONOTONIC) - start) % 50;
-    poll(&watched, 1, (int)next);
+    if (QLength(display) == 0) poll(&watched, 1, (int)next);
   }
 }

@@ -78,6 +78,7 @@ int main(void) {
       pending = 1;
     }
     const int untilNext = pending ? -1 : (int)(1000 - now % 1000);
-    poll(&watched, 1, untilNext);
+    /* Xlib may have read events while it wrote: never wait on those. */
+    if (QLength(display) == 0) poll(&watched, 1, untilNext);
   }
 }
