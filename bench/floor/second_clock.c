@@ -1,8 +1,9 @@
-/* The smallest honest clock: a 1194 x 811 window on a MIT-SHM image that,
- * once a second, draws the local time "HH:MM:SS" with Pango into a 300 x 80
- * box and presents only that box. It sleeps until the next second, waits for
- * the server's completion before it draws into the image again, and puts the
- * whole image back on an expose. Runs until it is killed. */
+/* The smallest honest clock: a 1194 x 811 window on a MIT-SHM image that
+ * wakes every 50 ms, as a 50 ms window timer does, and when the second has
+ * changed draws the local time "HH:MM:SS" with Pango into a 300 x 80 box and
+ * presents only that box. It waits for the server's completion before it
+ * draws into the image again and puts the whole image back on an expose.
+ * Runs until it is killed. */
 #include "common.h"
 
 #include <X11/extensions/XShm.h>
@@ -77,7 +78,7 @@ int main(void) {
       XFlush(display);
       pending = 1;
     }
-    const int untilNext = pending ? -1 : (int)(1000 - now % 1000);
+    const int untilNext = 50 - (int)(NowMs(CLOCK_MONOTONIC) % 50);
     /* Xlib may have read events while it wrote: never wait on those. */
     if (QLength(display) == 0) poll(&watched, 1, untilNext);
   }
