@@ -90,6 +90,11 @@ TEST_F(QuietTick, ATickThatPaintsNothingAllocatesNothing) {
   HandleAction(static_cast<int32_t>(Action::CountdownStartPause), 0);
   HandleAction(static_cast<int32_t>(Action::StopwatchStartPause), 0);
   StartCounting();
+  // The counter itself counts: a malloc the compiler cannot see through.
+  void* (*volatile probe)(size_t) = std::malloc;
+  const uint64_t beforeProbe = Allocations();
+  std::free(probe(24));
+  ASSERT_EQ(Allocations() - beforeProbe, 1u) << "the allocation counter counts nothing";
 
   // The clock read on its own: twenty reads a second of the same second.
   SYSTEMTIME first{}, last{};
