@@ -25,6 +25,10 @@ struct UserState {
   uintptr_t nextHandle = 0x10010;                        // stays clear of HWND_* values
   int nextAtom = 0xC000;
   int cascade = 0;  // CW_USEDEFAULT positions
+  // The record found last: every tick and paint looks up the same window.
+  // Handles are never reused, so it stays right until its record goes.
+  uintptr_t lastKey = 0;
+  Window* lastRecord = nullptr;
 };
 
 UserState& UserRecords() {
@@ -33,6 +37,13 @@ UserState& UserRecords() {
 }
 
 thread_local DWORD lastError = 0;
+
+void EraseWindowRecord(HWND handle) {
+  UserState& u = UserRecords();
+  u.lastKey = 0;
+  u.lastRecord = nullptr;
+  u.windows.erase(reinterpret_cast<uintptr_t>(handle));
+}
 
 bool SameName(const std::wstring& a, const wchar_t* b) {
   size_t i = 0;
@@ -146,7 +157,7 @@ HWND RunCreationMessages(HWND handle, CREATESTRUCTW& cs) {
     if (PeekWindowRecord(handle)) CallProc(handle, WM_NCDESTROY, 0, 0);
     if (Window* w = PeekWindowRecord(handle)) {
       CurrentBackend().destroyWindow(*w);
-      UserRecords().windows.erase(reinterpret_cast<uintptr_t>(handle));
+      EraseWindowRecord(handle);
     }
     return nullptr;
   }
@@ -163,8 +174,14 @@ HWND RunCreationMessages(HWND handle, CREATESTRUCTW& cs) {
 
 // ---- Shared with the other parts -------------------------------------------------------
 Window* PeekWindowRecord(HWND handle) {
-  auto it = UserRecords().windows.find(reinterpret_cast<uintptr_t>(handle));
-  return it == UserRecords().windows.end() ? nullptr : it->second.get();
+  UserState& u = UserRecords();
+  const auto key = reinterpret_cast<uintptr_t>(handle);
+  if (key == u.lastKey && key != 0) return u.lastRecord;
+  auto it = u.windows.find(key);
+  if (it == u.windows.end()) return nullptr;
+  u.lastKey = key;
+  u.lastRecord = it->second.get();
+  return u.lastRecord;
 }
 
 Window* FindWindowRecord(HWND handle) {
@@ -232,6 +249,8 @@ void DestroyAllWindowsAndClasses() {
   for (auto it = list.rbegin(); it != list.rend(); ++it) DestroyWindow(*it);
   for (auto& [key, w] : UserRecords().windows) CurrentBackend().destroyWindow(*w);
   UserRecords().windows.clear();
+  UserRecords().lastKey = 0;
+  UserRecords().lastRecord = nullptr;
   UserRecords().classes.clear();
   UserRecords().cascade = 0;
 }
@@ -319,7 +338,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
                                      again->outer.bottom - again->outer.top));
   if (x == CW_USEDEFAULT) FitInWorkArea(*again);
   if (!CurrentBackend().createWindow(*again)) {
-    UserRecords().windows.erase(reinterpret_cast<uintptr_t>(handle));
+    EraseWindowRecord(handle);
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
@@ -362,7 +381,7 @@ BOOL DestroyWindow(HWND window) {
   if (Window* gone = PeekWindowRecord(window)) {
     if (gone->paintDc) EndPaint(window, nullptr);
     CurrentBackend().destroyWindow(*gone);
-    UserRecords().windows.erase(reinterpret_cast<uintptr_t>(window));
+    EraseWindowRecord(window);
   }
   return TRUE;
 }
