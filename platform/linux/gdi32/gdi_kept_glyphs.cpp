@@ -118,6 +118,15 @@ const KeptGlyphs& TableOf(const FontFace& face) {
   return *face.kept;
 }
 
+const KeptMask& MaskOf(const FontFace& face, int k, int phase);
+
+// Every figure's mask at a whole pixel, made with the table: a running
+// time then makes no mask as new figures come up (glyphs on whole pixels
+// are all a face with hinted metrics draws).
+void RasteriseFigures(const FontFace& face) {
+  for (int k = 0; k < kFigureCount; ++k) MaskOf(face, k, 0);
+}
+
 int Floor(int units) { return PANGO_PIXELS_FLOOR(units); }
 int Ceil(int units) { return PANGO_PIXELS_CEIL(units); }
 int Phase(int units) { return units - Floor(units) * PANGO_SCALE; }
@@ -204,7 +213,8 @@ bool KeptLine(const FontFace& face, UINT format, const WCHAR* text, size_t lengt
     if (k < 0) return false;
     line->glyph[i] = uint8_t(k);
   }
-  const KeptGlyphs& t = TableOf(face);
+  if (!face.kept && TableOf(face).usable) RasteriseFigures(face);
+  const KeptGlyphs& t = *face.kept;
   if (!t.usable) return false;
   // The ink as Pango sums it: glyphs without ink add nothing.
   PangoRectangle ink{0, 0, 0, 0};
