@@ -396,8 +396,7 @@ marbelquist_wayland_backend() {
   using namespace w32::wayland;
   static Backend backend{Init,       Create,       Destroy,       Show,       SetTitle,
                          SetTopmost, SetMinimized, ApplyGeometry, BeginPaint, EndPaint,
-                         Pump,       FrameOf,      {1920, 1080},  Scale,
-                         MonitorOf};
+                         Pump,       FrameOf,      {1920, 1080},  Scale,      MonitorOf};
   if (State().ready) backend.screen = Screen();
   return &backend;
 }

@@ -78,7 +78,7 @@ struct WaylandWindow {
   bool configured = false;  // the first configure came
   int boundsWidth = 0;      // xdg_toplevel.configure_bounds, logical; 0: not told
   int boundsHeight = 0;
-  int askedWidth = 0;       // the toplevel's last configure, logical; 0: ours to choose
+  int askedWidth = 0;  // the toplevel's last configure, logical; 0: ours to choose
   int askedHeight = 0;
   uint32_t unackedSerial = 0;  // a configure that resizes: acked with its first buffer
   bool ackReady = false;       // ... the layer has applied the size since

@@ -221,7 +221,8 @@ void DropGlobals() {
   if (s.shm) wl_shm_destroy(s.shm);
   if (s.compositor) wl_compositor_destroy(s.compositor);
   if (s.registry) wl_registry_destroy(s.registry);
-  s.decor = nullptr, s.viewporter = nullptr, s.fractionalManager = nullptr, s.outputManager = nullptr;
+  s.decor = nullptr, s.viewporter = nullptr, s.fractionalManager = nullptr,
+  s.outputManager = nullptr;
   s.decorationManager = nullptr, s.wmBase = nullptr, s.shm = nullptr;
   s.compositor = nullptr, s.registry = nullptr;
 }
