@@ -160,13 +160,14 @@ expect_buffer() {
 
 # page_shots PREFIX: clicks every navigation entry, the dashboard last (each
 # page a partial repaint of the one before), and keeps each page's picture
-# as $MQ_SHOTS/PREFIX-pageI.png.
+# as $MQ_SHOTS/PREFIX-pageI.png. CW_BEFORE_INPUT, when set, runs first.
 page_shots() {
   local i t
   cw_still "$1-start" >/dev/null
+  ${CW_BEFORE_INPUT:-}
   for i in 1 2 3 4 5 0; do
     t="$(mq_nav_top "$i")"
-    cw_click 100 $((t + 22))
+    cw_click 150 $((t + 22))
     wait_marker "$i"
     mv "$(cw_still "$1-page$i")" "$MQ_SHOTS/$1-page$i.png"
   done
@@ -186,21 +187,17 @@ wait_marker() {
   rm -f "$file"
 }
 
-# pages_against_full_replay: every page after a partial repaint, then the
-# same clicks on a clock that replays everything on every paint, at the
-# same frozen instant: pixel for pixel the same.
-pages_against_full_replay() {
+# against_full_replay PREFIX: the same clicks as page_shots PREFIX made, on a
+# clock that replays everything on every paint, at the same frozen instant:
+# every page pixel for pixel the same.
+against_full_replay() {
   local i
-  cw_launch "${FAKE_ENV[@]}"
-  page_shots "scale$S-partial"
-  kill -TERM "$CW_PID"
-  cw_wait_exit
   cw_launch "${FAKE_ENV[@]}" MARBELQUIST_FULL_REPAINT=1
   page_shots "scale$S-full"
   kill -TERM "$CW_PID"
   cw_wait_exit
   for i in 1 2 3 4 5 0; do
-    expect_same_picture "$MQ_SHOTS/scale$S-partial-page$i.png" "$MQ_SHOTS/scale$S-full-page$i.png" \
+    expect_same_picture "$MQ_SHOTS/$1-page$i.png" "$MQ_SHOTS/scale$S-full-page$i.png" \
       "scale $S: page $i after a partial repaint against a full one"
   done
   e2e_pass "scale $S: every page after a partial repaint equals a full replay, pixel for pixel"

@@ -113,10 +113,10 @@ for scale in 1 1.25 1.5 2; do
   cw_wait_exit
   case "$S" in
     1.25)
-      pages_against_full_replay
+      against_full_replay "scale$S-nav"
       maximise
       ;;
-    1.5) pages_against_full_replay ;;
+    1.5) against_full_replay "scale$S-nav" ;;
     1) both_displays ;;
   esac
   sigterm_and_lost
