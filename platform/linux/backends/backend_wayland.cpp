@@ -42,6 +42,7 @@
 
 #include "platform/linux/backends/desktop.h"
 #include "platform/linux/backends/wayland.h"
+#include "platform/linux/backends/wayland_host.h"
 #include "platform/linux/scale.h"
 
 namespace w32::wayland {
@@ -117,9 +118,7 @@ void ScaleReportsChanged() {
   if (!UsesViewport()) s = std::round(s);  // a buffer scale is a whole number
   if (s == State().scale) return;
   State().scale = s;
-  for (const auto& [key, w] : WindowTable()) {
-    if (w->visible) InvalidateWhole(*w, false);
-  }
+  InvalidateShownWindows();
 }
 
 POINT OnConfigure(WaylandWindow* win, int width, int height) {
@@ -390,13 +389,27 @@ double Scale() { return State().scale > 0 ? State().scale : 1; }
 }  // namespace w32::wayland
 
 // The module's one entry point, found by wayland_module.cpp with dlsym.
-extern "C" __attribute__((visibility("default"))) const w32::Backend*
-marbelquist_wayland_backend() {
+extern "C" __attribute__((visibility("default"))) const w32::Backend* marbelquist_wayland_backend(
+    int abi, const w32::WaylandHost* host) {
   using namespace w32;
   using namespace w32::wayland;
-  static Backend backend{Init,       Create,       Destroy,       Show,       SetTitle,
-                         SetTopmost, SetMinimized, ApplyGeometry, BeginPaint, EndPaint,
-                         Pump,       FrameOf,      {1920, 1080},  Scale,      MonitorOf};
-  if (State().ready) backend.screen = Screen();
+  if (!UseHost(abi, host)) return nullptr;
+  static const Backend backend{
+      .init = Init,
+      .createWindow = Create,
+      .destroyWindow = Destroy,
+      .showWindow = Show,
+      .setTitle = SetTitle,
+      .setTopmost = SetTopmost,
+      .setMinimized = SetMinimized,
+      .applyGeometry = ApplyGeometry,
+      .beginPaint = BeginPaint,
+      .endPaint = EndPaint,
+      .frameOf = FrameOf,
+      .pump = Pump,
+      .screen = Screen,
+      .scale = Scale,
+      .monitorOf = MonitorOf,
+  };
   return &backend;
 }

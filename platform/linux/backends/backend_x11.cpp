@@ -239,6 +239,7 @@ RECT MonitorOf(HWND window) {
   return MonitorAt({(w->outer.left + w->outer.right) / 2, (w->outer.top + w->outer.bottom) / 2});
 }
 
+POINT Screen() { return State().screenSize; }
 double Scale() { return State().scale; }
 
 }  // namespace
@@ -254,11 +255,23 @@ namespace w32 {
 
 const Backend& X11Backend() {
   using namespace x11;
-  static Backend backend{
-      Init,          Create,       Destroy,    Show, SetTitle, SetTopmost,   SetMinimizedNative,
-      ApplyGeometry, BeginPicture, EndPicture, Pump, FrameOf,  {1920, 1080}, Scale,
-      MonitorOf};
-  backend.screen = State().screenSize;
+  static const Backend backend{
+      .init = Init,
+      .createWindow = Create,
+      .destroyWindow = Destroy,
+      .showWindow = Show,
+      .setTitle = SetTitle,
+      .setTopmost = SetTopmost,
+      .setMinimized = SetMinimizedNative,
+      .applyGeometry = ApplyGeometry,
+      .beginPaint = BeginPicture,
+      .endPaint = EndPicture,
+      .frameOf = FrameOf,
+      .pump = Pump,
+      .screen = Screen,
+      .scale = Scale,
+      .monitorOf = MonitorOf,
+  };
   return backend;
 }
 

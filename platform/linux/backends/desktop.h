@@ -49,4 +49,7 @@ namespace w32 {
 // cannot be reached.
 const Backend& X11Backend();
 const Backend& WaylandBackend();
+// A table with no display behind it: every window slot does nothing (or
+// fails), and init is the one given.
+Backend WithoutDisplay(bool (*init)());
 }  // namespace w32
