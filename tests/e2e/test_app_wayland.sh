@@ -9,8 +9,9 @@
 # turns the right way); at scale 2 the header rule is two device rows. The
 # title bar moves the window and its close button ends the clock with 0.
 # With the real clock: frames keep coming at rest, a countdown ends in a box
-# that Enter closes, SIGTERM ends the clock with 0, and WAYLAND_DEBUG shows
-# the app_id com.marbelquist.clock.
+# that Enter closes, SIGTERM ends the clock with 0, WAYLAND_DEBUG shows
+# the app_id com.marbelquist.clock, and a huge XCURSOR_SIZE still gives a
+# cursor.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/app.sh"
 
@@ -300,7 +301,9 @@ frozen_run() {
 # ---- Real time: frames, a countdown's box, SIGTERM, the app_id ----------------------------
 live_run() {
   start_weston "$1"
-  wl_launch WAYLAND_DEBUG=1
+  # A cursor size far past any theme's: loaded at a bounded size, with no
+  # overflow in multiplying it by the scale (a sanitized build reports one).
+  wl_launch WAYLAND_DEBUG=1 XCURSOR_SIZE=1073741824
   local i before shot white
   for ((i = 0; i < 100; i++)); do
     (($(presents) >= 2)) && break
@@ -337,6 +340,11 @@ live_run() {
   done
   (($(white "$E2E_TMP/after-box.png") < 1000)) || e2e_fail "scale $S: Enter did not close the box"
   e2e_pass "scale $S: Enter closes the box"
+
+  grep -q 'wl_pointer@[0-9]*.set_cursor' "$WL_ERR" || e2e_fail "scale $S: the clock set no cursor"
+  ! grep -m1 'runtime error' "$WL_ERR" ||
+    e2e_fail "scale $S: XCURSOR_SIZE=1073741824: a sanitizer report (see above)"
+  e2e_pass "scale $S: XCURSOR_SIZE=1073741824 gives a cursor and no overflow"
 
   kill -TERM "$WL_PID"
   wl_wait_exit
