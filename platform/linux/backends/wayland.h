@@ -96,6 +96,7 @@ struct WaylandWindow {
   bool mapped = false;                   // a buffer was committed on this surface
   std::vector<RECT> pendingDamage;       // device rectangles to tell with the next commit
   wl_callback* frameCallback = nullptr;  // the last commit is not shown yet
+  int64_t committedAtNs = -1;            // monotonic time of the last commit
   int bufferScale = 1;                   // the integer scale the surface was last told
   int viewWidth = 0;                     // the viewport destination last set
   int viewHeight = 0;

@@ -11,10 +11,10 @@
 // and a new surface generation (the paint replays everything). Each commit
 // carries damage_buffer with the changed rectangles (all of it on a new
 // surface; at a fractional scale a device pixel wider all round), the
-// buffer scale or the viewport's destination, and a frame callback; while
-// one is outstanding the next picture waits and is committed when it
-// comes, never dropped. The "present" and "map" trace lines.
-// Limits: a wl_compositor older than v4 is told the whole surface changed.
+// buffer scale or the viewport's destination, and a frame callback unless
+// it comes a tick or more after the last commit; while one is outstanding
+// the next picture waits and is committed when it comes, never dropped. The "present" and "map"
+// trace lines. Limits: a wl_compositor older than v4 is told the whole surface changed.
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -35,6 +35,8 @@ namespace {
 constexpr size_t kMaxRects = 16;
 // How long a paint waits for the compositor to give a buffer back.
 constexpr int kReleaseWaitMs = 200;
+// Commits closer together than this wait for the compositor's frame callback.
+constexpr int64_t kPacedApartNs = 40000000;
 
 void AddRect(std::vector<RECT>& list, const RECT& r) {
   if (r.left >= r.right || r.top >= r.bottom) return;
@@ -214,8 +216,15 @@ void PresentPending(WaylandWindow* win) {
   SetScaleOfSurface(win, b);
   wl_surface_attach(win->surface, b.buffer, 0, 0);
   TellDamage(win);
-  win->frameCallback = wl_surface_frame(win->surface);
-  wl_callback_add_listener(win->frameCallback, &kFrameEvents, win);
+  // Pictures a tick apart (a running stopwatch) cannot outrun the screen:
+  // they go without a frame callback, whose answer would wake the clock a
+  // third time a frame beside the tick and the buffer's release.
+  const int64_t now = desktop::MonotonicNs();
+  if (!win->mapped || now - win->committedAtNs < kPacedApartNs) {
+    win->frameCallback = wl_surface_frame(win->surface);
+    wl_callback_add_listener(win->frameCallback, &kFrameEvents, win);
+  }
+  win->committedAtNs = now;
   wl_surface_commit(win->surface);
   wl_display_flush(State().display);
   b.busy = true;
