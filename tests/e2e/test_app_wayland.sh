@@ -9,7 +9,8 @@
 # turns the right way); at scale 2 the header rule is two device rows. The
 # title bar moves the window and its close button ends the clock with 0.
 # With the real clock: frames keep coming at rest, a countdown ends in a box
-# that Enter closes, SIGTERM ends the clock with 0, WAYLAND_DEBUG shows
+# that Enter closes, SIGTERM ends the clock with 0, a killed weston with 1
+# and one line, WAYLAND_DEBUG shows
 # the app_id com.marbelquist.clock, and a huge XCURSOR_SIZE still gives a
 # cursor.
 source "$(dirname "$0")/lib.sh"
@@ -350,7 +351,17 @@ live_run() {
   wl_wait_exit
   [[ "$WL_EXIT" == 0 ]] || e2e_fail "scale $S: exit code $WL_EXIT after SIGTERM"
   e2e_pass "scale $S: SIGTERM ends the clock with 0"
-  stop_weston
+
+  # The compositor gone: one line and 1, as for a lost X server.
+  wl_launch
+  kill -KILL "$WESTON"
+  wait "$WESTON" 2>/dev/null || true
+  wl_wait_exit
+  lines="$(grep -v '^marbelquist-trace ' "$WL_ERR" || true)"
+  [[ "$WL_EXIT" == 1 ]] || e2e_fail "scale $S: a lost compositor: exit code $WL_EXIT; $lines"
+  [[ "$(wc -l <<<"$lines")" == 1 && "$lines" == "marbelquist-clock: "* ]] ||
+    e2e_fail "scale $S: a lost compositor should give one line, got: $lines"
+  e2e_pass "scale $S: a lost compositor ends the clock with 1 and one line"
 }
 
 frozen_run 1
