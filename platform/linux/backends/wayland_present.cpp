@@ -13,8 +13,9 @@
 // surface; at a fractional scale a device pixel wider all round), the
 // buffer scale or the viewport's destination, and a frame callback unless
 // it comes a tick or more after the last commit; while one is outstanding
-// the next picture waits and is committed when it comes, never dropped. The "present" and "map"
-// trace lines. Limits: a wl_compositor older than v4 is told the whole surface changed.
+// the next picture waits and is committed when it comes, never dropped.
+// The "present" and "map" trace lines.
+// Limits: a wl_compositor older than v4 is told the whole surface changed.
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
