@@ -107,9 +107,11 @@ TEST_F(QuietTick, ATickThatPaintsNothingAllocatesNothing) {
 
   int quiet = 0;
   int painting = 0;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1300);
+  // Until twenty quiet ticks and a repainting one were seen; a slow machine
+  // gets more time, not fewer ticks.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   MSG msg{};
-  while (std::chrono::steady_clock::now() < end && !HasFailure()) {
+  while ((quiet < 20 || painting < 1) && std::chrono::steady_clock::now() < end && !HasFailure()) {
     const uint16_t second = gApp.lastPaintedSecond;
     before = Allocations();
     ASSERT_GT(GetMessageW(&msg, nullptr, 0, 0), 0);
@@ -123,7 +125,7 @@ TEST_F(QuietTick, ATickThatPaintsNothingAllocatesNothing) {
     ++quiet;
     EXPECT_EQ(Allocations() - before, 0u) << "quiet tick " << quiet;
   }
-  EXPECT_GE(quiet, 15);
+  EXPECT_GE(quiet, 20);
   EXPECT_GE(painting, 1);
   DestroyWindow(window);
 }
