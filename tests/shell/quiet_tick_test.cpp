@@ -1,6 +1,7 @@
 // The tick that paints nothing, on the real clock and the real loop: it
 // allocates nothing, whatever runs off screen.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <chrono>
@@ -10,11 +11,18 @@
 
 #include "support/app_harness.h"
 
-// Every allocation of the process is counted: through the sanitizer's hook
-// where AddressSanitizer owns malloc, else by standing in for malloc itself.
+// Every allocation of the thread that runs the window is counted (the
+// layer's start-up threads may still be reading fonts): through the
+// sanitizer's hook where AddressSanitizer owns malloc, else by standing in
+// for malloc itself.
 namespace {
 std::atomic<uint64_t> gAllocations{0};
-void Counted() { gAllocations.fetch_add(1, std::memory_order_relaxed); }
+const pthread_t gWindowThread = pthread_self();
+void Counted() {
+  if (pthread_equal(pthread_self(), gWindowThread)) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+  }
+}
 }  // namespace
 
 #if defined(__SANITIZE_ADDRESS__)
