@@ -25,12 +25,23 @@ namespace {
 
 volatile sig_atomic_t gStopRequested = 0;
 volatile sig_atomic_t gLoopRunning = 0;
+volatile sig_atomic_t gDeadlineSet = 0;
 int gStopPipe[2] = {-1, -1};
+
+// The app keeps nothing on disk: ending here loses nothing a close keeps.
+void OnDeadline(int) { _exit(0); }
 
 void OnStopSignal(int) {
   if (!gLoopRunning) _exit(0);
   gStopRequested = 1;
   const int saved = errno;
+  // The loop turns the stop into a close; a loop that cannot get to it (a
+  // write blocked on a server that stopped reading) is ended a second
+  // after the first stop. Later stops do not move that second.
+  if (!gDeadlineSet) {
+    gDeadlineSet = 1;
+    alarm(1);
+  }
   const char byte = 1;
   const ssize_t written = write(gStopPipe[1], &byte, 1);  // a full pipe already says it
   static_cast<void>(written);
@@ -44,6 +55,15 @@ void CatchStopSignals() {
   if (done) return;
   done = true;
   if (pipe2(gStopPipe, O_NONBLOCK | O_CLOEXEC) != 0) gStopPipe[0] = gStopPipe[1] = -1;
+  struct sigaction deadline {};
+  deadline.sa_handler = OnDeadline;
+  sigemptyset(&deadline.sa_mask);
+  sigaction(SIGALRM, &deadline, nullptr);
+  // The deadline is ours: a mask inherited from the parent must not hold it.
+  sigset_t alarmOnly;
+  sigemptyset(&alarmOnly);
+  sigaddset(&alarmOnly, SIGALRM);
+  pthread_sigmask(SIG_UNBLOCK, &alarmOnly, nullptr);
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);

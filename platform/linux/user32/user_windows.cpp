@@ -89,6 +89,19 @@ void PlaceInitial(Window& w, int x, int y, int width, int height) {
   w.outer = {x, y, x + std::clamp(width, 0, kMaxSide), y + std::clamp(height, 0, kMaxSide)};
 }
 
+// Where a window can be seen whole: the work area of its monitor, else the
+// monitor, else the screen.
+RECT WorkAreaOf(const Window& w) {
+  const Backend& backend = CurrentBackend();
+  const POINT size = backend.screen();
+  const RECT screen{0, 0, size.x, size.y};
+  RECT area = backend.workAreaOf  ? backend.workAreaOf(w.handle)
+              : backend.monitorOf ? backend.monitorOf(w.handle)
+                                  : screen;
+  if (area.right - area.left <= 0 || area.bottom - area.top <= 0) area = screen;
+  return area;
+}
+
 void AskMinMax(Window& w) {
   MINMAXINFO info{};
   const POINT screen = CurrentBackend().screen();
@@ -100,8 +113,13 @@ void AskMinMax(Window& w) {
   CallProc(w.handle, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
   Window* again = PeekWindowRecord(w.handle);
   if (!again) return;
-  again->minTrack = {std::clamp<LONG>(info.ptMinTrackSize.x, 0, kMaxSide),
-                     std::clamp<LONG>(info.ptMinTrackSize.y, 0, kMaxSide)};
+  // A minimum larger than the work area would push the window's frame off
+  // the screen for good: it is held to the work area, and the picture is
+  // cut at the bottom and right, as in any window smaller than its content.
+  const RECT work = WorkAreaOf(*again);
+  again->minTrack = {
+      std::clamp<LONG>(info.ptMinTrackSize.x, 0, std::min(kMaxSide, work.right - work.left)),
+      std::clamp<LONG>(info.ptMinTrackSize.y, 0, std::min(kMaxSide, work.bottom - work.top))};
   again->maxTrack = {std::clamp<LONG>(info.ptMaxTrackSize.x, again->minTrack.x, kMaxSide),
                      std::clamp<LONG>(info.ptMaxTrackSize.y, again->minTrack.y, kMaxSide)};
 }
@@ -109,6 +127,17 @@ void AskMinMax(Window& w) {
 void ApplyOuterSize(Window& w, POINT size) {
   w.outer.right = w.outer.left + size.x;
   w.outer.bottom = w.outer.top + size.y;
+}
+
+// A window the system places starts whole in the work area: no larger, and
+// moved in where its place would push it out.
+void FitInWorkArea(Window& w) {
+  const RECT work = WorkAreaOf(w);
+  const LONG width = std::min(w.outer.right - w.outer.left, work.right - work.left);
+  const LONG height = std::min(w.outer.bottom - w.outer.top, work.bottom - work.top);
+  const LONG left = std::clamp(w.outer.left, work.left, work.right - width);
+  const LONG top = std::clamp(w.outer.top, work.top, work.bottom - height);
+  w.outer = {left, top, left + width, top + height};
 }
 
 void SendSize(HWND window) {
@@ -307,6 +336,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
   if (!again) return nullptr;
   ApplyOuterSize(*again, TrackedSize(*again, again->outer.right - again->outer.left,
                                      again->outer.bottom - again->outer.top));
+  if (x == CW_USEDEFAULT) FitInWorkArea(*again);
   if (!CurrentBackend().createWindow(*again)) {
     EraseWindowRecord(handle);
     SetLastError(ERROR_INVALID_PARAMETER);
