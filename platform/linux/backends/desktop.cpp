@@ -1,9 +1,10 @@
 // The shared parts of the desktop backends, and the choice between them.
 //
-// Implements: see desktop.h. DesktopBackend tries X11 when DISPLAY opens
-// (unless MARBELQUIST_BACKEND=wayland), else Wayland (unless
-// MARBELQUIST_BACKEND=x11); with neither, one line on stderr naming what was
-// tried, and window creation fails.
+// Implements: see desktop.h. DesktopBackend tries Wayland first when
+// WAYLAND_DISPLAY or WAYLAND_SOCKET names a compositor, then X11 when
+// DISPLAY opens, then Wayland's default socket; MARBELQUIST_BACKEND=x11 or
+// =wayland tries only that one. With neither, one line on stderr naming
+// what was tried, and window creation fails.
 // Limits: the choice is made once per process.
 #include "platform/linux/backends/desktop.h"
 
@@ -130,6 +131,13 @@ std::string WaylandTried() {
   return std::string("cannot connect to Wayland display '") + display + "'";
 }
 
+bool Named(const char* variable) {
+  const char* v = std::getenv(variable);
+  return v && *v;
+}
+
+bool WaylandNamed() { return Named("WAYLAND_DISPLAY") || Named("WAYLAND_SOCKET"); }
+
 const Backend* gChosen = nullptr;
 
 bool Choose() {
@@ -138,11 +146,17 @@ bool Choose() {
   desktop::CatchStopSignals();
   const bool onlyWayland = Is("MARBELQUIST_BACKEND", "wayland");
   const bool onlyX11 = Is("MARBELQUIST_BACKEND", "x11");
+  // A Wayland session offers DISPLAY too (XWayland), where the clock would
+  // be stretched to the desktop's scale: its compositor comes first.
+  if (!onlyX11 && WaylandNamed() && WaylandBackend().init()) {
+    gChosen = &WaylandBackend();
+    return state = 1, true;
+  }
   if (!onlyWayland && X11Backend().init()) {
     gChosen = &X11Backend();
     return state = 1, true;
   }
-  if (!onlyX11 && WaylandBackend().init()) {
+  if (!onlyX11 && !WaylandNamed() && WaylandBackend().init()) {
     gChosen = &WaylandBackend();
     return state = 1, true;
   }
