@@ -148,6 +148,7 @@ bool Is(const char* name, const char* value) {
 std::string X11Tried() {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) return "no X display (DISPLAY is not set)";
+  if (std::string problem = X11Problem(); !problem.empty()) return problem;
   return std::string("cannot open display '") + display + "' (X11)";
 }
 
@@ -198,5 +199,7 @@ Backend& Chosen() {
 }  // namespace
 
 const Backend& DesktopBackend() { return Chosen(); }
+
+void desktop::ScreenSizeChanged(POINT size) { Chosen().screen = size; }
 
 }  // namespace w32

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/linux/user32/user_internal.h"
 
@@ -32,6 +33,10 @@ double ScaleFromEnvironment();
 // clamped to 1 to 4 and snapped the same way.
 double SnapScale(double s);
 
+// ---- Screen ------------------------------------------------------------------------------
+// The chosen backend's screen size (logical pixels) after the desktop changed it.
+void ScreenSizeChanged(POINT size);
+
 // ---- Trace (MARBELQUIST_TRACE=1) ---------------------------------------------------------
 bool Tracing();
 long long WallMicros();  // since the epoch, comparable with a launcher's clock
@@ -49,4 +54,7 @@ namespace w32 {
 // cannot be reached.
 const Backend& X11Backend();
 const Backend& WaylandBackend();
+// Why the X display that opened cannot be used, or did not answer; empty
+// when it simply could not be opened.
+std::string X11Problem();
 }  // namespace w32

@@ -5,20 +5,27 @@
 // away from the user; the sideways buttons 6 and 7 are no wheel message),
 // Enter, Space, Escape, letters and digits as WM_KEYDOWN and WM_KEYUP (an
 // auto-repeat carries lParam bit 30), close (WM_DELETE_WINDOW, and
-// _NET_WM_PING answered), resize (the minimum size enforced here too, since
-// X11 without a window manager does not), position, minimise and restore
-// (WM_STATE), expose, map, focus; a map the window manager lost while
-// starting is asked for again. Waiting is one poll() on the connection, the
+// _NET_WM_PING answered), resize (the newest of the queued sizes; the
+// tracking limits enforced here only where no window manager does),
+// position, minimise and restore (WM_STATE), expose, map, focus; a map the
+// window manager lost while starting is asked for again; a window another
+// program destroys ends the clock (status 1, one line); a new screen size
+// (RandR) and a new desktop scale (Xft.dpi in RESOURCE_MANAGER, Xft/DPI
+// from an XSETTINGS manager) are followed. Waiting is one poll() on the connection, the
 // stop pipe and the caller's deadline; a stop signal closes every window.
 // With MARBELQUIST_TRACE=1 each map of a main window is written to stderr,
 // and so is each repeated map request.
 // Limits: keys are the keysyms of the unshifted keys, without input methods
 // or layouts beyond the server's; other keys and buttons are ignored.
+#include <X11/Xatom.h>
 #include <X11/keysym.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bitset>
+#include <cerrno>  // program_invocation_short_name
+#include <cstdio>
 
 #include "platform/linux/backends/desktop.h"
 #include "platform/linux/backends/x11_internal.h"
@@ -80,21 +87,6 @@ void OnKey(const XWin& x, XKeyEvent& key, bool down) {
   if (virtualKey) PushInputMessage(x.hwnd, WM_KEYDOWN, virtualKey, repeat ? 0x40000001 : 1);
 }
 
-// Width and height in device pixels.
-void OnResized(XWin& x, int width, int height) {
-  Window* w = PeekWindowRecord(x.hwnd);
-  if (!w) return;
-  const int minWidth = w->minTrack.x - kFrameWidth, minHeight = w->minTrack.y - kFrameHeight;
-  if (ToLogical(width) < minWidth || ToLogical(height) < minHeight) {  // no window manager kept it
-    x.width = std::max(width, ToDevice(minWidth));
-    x.height = std::max(height, ToDevice(minHeight));
-    XResizeWindow(XDisplay(), x.id, x.width, x.height);
-  }
-  const POINT size{std::max(ToLogical(width), minWidth), std::max(ToLogical(height), minHeight)};
-  x.reported.push_back(size);
-  PushInputKind(x.hwnd, InputKind::Resize, size.x, size.y);
-}
-
 void NotePosition(XWin& x, int left, int top) {
   x.x = left, x.y = top;
   Window* w = PeekWindowRecord(x.hwnd);
@@ -104,13 +96,57 @@ void NotePosition(XWin& x, int left, int top) {
   w->outer = {outerLeft, outerTop, outerLeft + width, outerTop + height};
 }
 
-void OnConfigure(XWin& x, const XConfigureEvent& c) {
-  // A manager's frame holds the window: only its own (synthetic) events
-  // give the position on the screen.
+// A manager's frame holds the window: only its own (synthetic) events
+// give the position on the screen.
+void NotePositionOf(XWin& x, const XConfigureEvent& c) {
   if (c.send_event || x.parent == State().root) NotePosition(x, c.x, c.y);
+}
+
+// Takes the queue's later configures of the window into c: only the newest
+// size counts. True when there was one.
+bool TakeNewerConfigures(XWin& x, XConfigureEvent& c) {
+  XEvent next;
+  bool newer = false;
+  while (XCheckTypedWindowEvent(XDisplay(), x.id, ConfigureNotify, &next)) {
+    c = next.xconfigure;
+    NotePositionOf(x, c);
+    newer = true;
+  }
+  return newer;
+}
+
+// Without a window manager nobody else holds the window to its limits: the
+// layer does, but only from the newest size. A size the user asked for
+// since (queued behind, or still on its way, which a round trip brings in)
+// is never undone by a correction made from an older one.
+POINT HeldWithoutManager(XWin& x, const Window& w, XConfigureEvent& c) {
+  POINT size{ToLogical(c.width), ToLogical(c.height)};
+  POINT held = TrackedClientSize(w, size.x, size.y);
+  if ((held.x == size.x && held.y == size.y) || WindowManagerRuns()) return size;
+  XSync(XDisplay(), False);
+  if (TakeNewerConfigures(x, c)) {
+    size = {ToLogical(c.width), ToLogical(c.height)};
+    held = TrackedClientSize(w, size.x, size.y);
+  }
+  x.width = c.width, x.height = c.height;
+  if (held.x != size.x || held.y != size.y) {
+    x.width = std::max(ToDevice(held.x), 1);
+    x.height = std::max(ToDevice(held.y), 1);
+    XResizeWindow(XDisplay(), x.id, x.width, x.height);
+  }
+  return held;
+}
+
+void OnConfigure(XWin& x, XConfigureEvent c) {
+  NotePositionOf(x, c);
+  TakeNewerConfigures(x, c);
   if (c.width == x.width && c.height == x.height) return;
   x.width = c.width, x.height = c.height;
-  OnResized(x, c.width, c.height);
+  Window* w = PeekWindowRecord(x.hwnd);
+  if (!w) return;
+  const POINT size = HeldWithoutManager(x, *w, c);
+  x.reported.push_back(size);
+  PushInputKind(x.hwnd, InputKind::Resize, size.x, size.y);
 }
 
 void OnMapped(XWin& x) {
@@ -189,12 +225,50 @@ void OnExpose(XWin& x, const XExposeEvent& e) {
   g = Exposed{};
 }
 
+// Another program destroyed one of our windows (ours are forgotten before
+// they go): the clock cannot go on without it, as without the display.
+[[noreturn]] void OnDestroyed() {
+  std::fprintf(stderr, "%s: another program destroyed the clock's window\n",
+               program_invocation_short_name);
+  _exit(1);
+}
+
+// What the desktop says through the root window and the XSETTINGS manager.
+bool HandleDesktop(XEvent& e) {
+  X11State& s = State();
+  if (s.randrEvent >= 0 && e.type == s.randrEvent + RRScreenChangeNotify) {
+    XRRUpdateConfiguration(&e);
+    ScreenChanged();
+    return true;
+  }
+  const bool fromRoot = e.xany.window == s.root;
+  const bool fromSettings = s.settingsOwner && e.xany.window == s.settingsOwner;
+  if (!fromRoot && !fromSettings) return false;
+  bool rescale = false;
+  if (e.type == PropertyNotify) {
+    rescale = fromRoot ? e.xproperty.atom == XA_RESOURCE_MANAGER
+                       : e.xproperty.atom == s.atoms.xsettingsSettings;
+  } else if (e.type == ClientMessage && fromRoot) {  // a manager took the selection
+    rescale = e.xclient.message_type == s.atoms.manager &&
+              Atom(e.xclient.data.l[1]) == s.atoms.xsettingsSelection;
+  } else if (e.type == DestroyNotify && fromSettings) {  // the manager went
+    s.settingsOwner = 0;
+    rescale = true;
+  }
+  if (rescale) {
+    if (double scale = DesktopScaleNow()) FollowScale(scale);
+    else FollowScale(1);
+  }
+  return true;
+}
+
 void Handle(XEvent& e) {
   if (e.type == State().completionType) return OnCompletion(e);
   if (e.type == MappingNotify) {
     XRefreshKeyboardMapping(&e.xmapping);
     return;
   }
+  if (HandleDesktop(e)) return;
   XWin* x = FindByXId(e.xany.window);
   if (!x) return;
   switch (e.type) {
@@ -206,6 +280,7 @@ void Handle(XEvent& e) {
     case Expose: OnExpose(*x, e.xexpose); break;
     case MapNotify: OnMapped(*x); break;
     case UnmapNotify: x->mapped = false; break;
+    case DestroyNotify: OnDestroyed();
     case ReparentNotify: x->parent = e.xreparent.parent; break;
     case PropertyNotify:
       if (e.xproperty.atom == State().atoms.wmState) OnWmState(*x);
