@@ -132,11 +132,11 @@ Display* OpenPatiently() {
   std::snprintf(gWaitingLine, sizeof gWaitingLine,
                 "%s: still waiting for display '%s' to answer (X11)\n",
                 program_invocation_short_name, name.c_str());
-  std::snprintf(gGiveUpLine, sizeof gGiveUpLine,
-                "%s: display '%s' did not answer within %u s (X11)\n",
-                program_invocation_short_name, name.c_str(),
-                kPatienceSeconds[0] + kPatienceSeconds[1]);
-  struct sigaction action {}, previous{};
+  std::snprintf(
+      gGiveUpLine, sizeof gGiveUpLine, "%s: display '%s' did not answer within %u s (X11)\n",
+      program_invocation_short_name, name.c_str(), kPatienceSeconds[0] + kPatienceSeconds[1]);
+  struct sigaction action {
+  }, previous{};
   action.sa_handler = OnConnectAlarm;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;

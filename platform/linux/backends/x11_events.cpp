@@ -256,8 +256,10 @@ bool HandleDesktop(XEvent& e) {
     rescale = true;
   }
   if (rescale) {
-    if (double scale = DesktopScaleNow()) FollowScale(scale);
-    else FollowScale(1);
+    if (double scale = DesktopScaleNow())
+      FollowScale(scale);
+    else
+      FollowScale(1);
   }
   return true;
 }

@@ -220,8 +220,8 @@ double XSettingsScale(const unsigned char* data, size_t length) {
   for (uint32_t i = 0; i < count; ++i) {
     if (length - at < 4) return 0;
     const int type = data[at];
-    const size_t nameLength = msb ? size_t(data[at + 2]) << 8 | data[at + 3]
-                                  : size_t(data[at + 3]) << 8 | data[at + 2];
+    const size_t nameLength =
+        msb ? size_t(data[at + 2]) << 8 | data[at + 3] : size_t(data[at + 3]) << 8 | data[at + 2];
     at += 4;
     if (length - at < Padded(nameLength) + 4) return 0;
     const std::string name(reinterpret_cast<const char*>(data + at), nameLength);

@@ -133,7 +133,7 @@ int ToLogical(int device);
 
 // ---- Hints (x11_hints.cpp) ------------------------------------------------------
 void InternAtoms();
-double XftScale();  // Xft.dpi / 96 from the server's resources, 0 when unset
+double XftScale();                         // Xft.dpi / 96 from the server's resources, 0 when unset
 double XftScaleIn(const char* resources);  // the same from a resource string
 // The desktop's scale as it stands now: Xft/DPI from an XSETTINGS manager,
 // else Xft.dpi from the root window's RESOURCE_MANAGER; 0 when neither says.

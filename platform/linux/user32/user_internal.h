@@ -135,7 +135,7 @@ int ClientHeight(const Window& w);
 void ResizeClient(HWND window, int width, int height);  // clamps, sends WM_SIZE
 // A client size held to the window's tracking limits, as a resize holds it.
 POINT TrackedClientSize(const Window& w, long long width, long long height);
-void SetMinimized(HWND window, bool minimized);         // sends WM_SIZE
+void SetMinimized(HWND window, bool minimized);  // sends WM_SIZE
 void InvalidateWhole(Window& w, bool erase);
 LRESULT CallProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void DestroyAllWindowsAndClasses();
