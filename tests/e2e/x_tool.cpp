@@ -87,7 +87,7 @@ uint32_t Widened(unsigned long pixel, unsigned long mask) {
   if (!mask) return 0;
   const int shift = __builtin_ctzl(mask);
   const unsigned long top = mask >> shift;
-  return uint32_t(((pixel & mask) >> shift) * 255 / top);
+  return uint32_t((((pixel & mask) >> shift) * 255 + top / 2) / top);
 }
 
 bool WritePng(const char* path, XImage* image, const Visual* visual) {
