@@ -1,7 +1,7 @@
 // The test hooks' table, empty in the shipped program, and the backend choice
 // that follows it.
 //
-// Implements: w32::TestHooks, w32::CurrentBackend, w32::BackendIsHeadless,
+// Implements: w32::TestHooks, w32::CurrentBackend,
 // w32::WindowScale.
 // Limits: none.
 #include "platform/linux/hooks.h"
@@ -22,8 +22,6 @@ const Backend& CurrentBackend() {
   const Backend* replaced = TestHooks().backend;
   return replaced ? *replaced : DesktopBackend();
 }
-
-bool BackendIsHeadless() { return TestHooks().backend != nullptr; }
 
 double WindowScale() {
   const double s = CurrentBackend().scale();

@@ -51,7 +51,7 @@ struct Hooks {
   const std::vector<std::wstring>* zoneKeys = nullptr;
   // Replaces the user's locale name ("de_DE") when not empty.
   std::string locale;
-  // Called by GetMessageW on a replaced backend when it would otherwise wait.
+  // Called by the headless backend's wait before it lets the time pass.
   void (*idle)() = nullptr;
   // A message box opened without a display: returns how many WM_TIMER
   // messages its owner receives before it closes; closed reports them.

@@ -92,9 +92,13 @@ TEST_F(Layer, OuterSizeIsClientPlusTheFrameAndResizesKeepTheMinimum) {
 // The screen can grow while the window is open (a monitor plugged in, a new
 // mode): a resize asks for the limits again, as Windows does, and they
 // follow the screen of the moment.
+POINT gScreen{};
+POINT TheScreen() { return gScreen; }
+
 TEST_F(Layer, EachResizeAsksForTheLimitsAgainWithTheScreenAsItIsNow) {
   static w32::Backend screen = w32::HeadlessBackend();
-  screen.screen = {1920, 1080};
+  screen.screen = TheScreen;
+  gScreen = {1920, 1080};
   w32::TestHooks().backend = &screen;
   std::vector<POINT> maxima;
   answer = [&](HWND, UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
@@ -108,7 +112,7 @@ TEST_F(Layer, EachResizeAsksForTheLimitsAgainWithTheScreenAsItIsNow) {
   win32_testing::InjectResize(window, 2800, 1800);
   win32_testing::RunUntilIdle();
   EXPECT_EQ(Client(window).right, 1920 + 32 - 16) << "held to the screen it opened on";
-  screen.screen = {3000, 2000};
+  gScreen = {3000, 2000};
   win32_testing::InjectResize(window, 2800, 1800);
   win32_testing::RunUntilIdle();
   EXPECT_EQ(Client(window).right, 2800);

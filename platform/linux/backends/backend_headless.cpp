@@ -5,12 +5,16 @@
 // client size at the scale a test set (round(size * scale)), kept between
 // paints (a resize keeps the overlapping pixels, and counts as a new
 // surface, so the next paint replays everything); a 3840 x 2160 virtual
-// screen; UseHeadless,
-// IsHeadless and SetHeadlessScale, which install it as the backend hook
-// before the first window.
+// screen; its own waiting (the test's idle hook, then the time to the next
+// timer passed on the fake clock or slept); message boxes no one sees, run
+// until the owner has had the ticks the test's policy asked for; no sound;
+// UseHeadless, IsHeadless and SetHeadlessScale, which install it as the
+// backend hook before the first window.
 // Limits: no native events: input comes only from the injection seams.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "platform/linux/hooks.h"
 #include "platform/linux/internal.h"
@@ -75,11 +79,62 @@ cairo_surface_t* BeginPaint(Window& w) { return w.frame; }
 void EndPaint(Window& w) { ClearDamage(w.picture.get()); }
 bool Pump(int) { return false; }
 cairo_surface_t* FrameOf(Window& w) { return w.frame; }
+POINT Screen() { return {3840, 2160}; }
 double Scale() { return TestHooks().backendScale; }
 
-const Backend kHeadless{Init,    CreateFrame, DestroyFrame, NothingShown, Nothing,
-                        Nothing, Nothing,     Regrow,       BeginPaint,   EndPaint,
-                        Pump,    FrameOf,     {3840, 2160}, Scale};
+// Nothing comes from outside: what the test's idle hook does, else the
+// next timer, is all there is.
+bool Wait(int64_t timeoutMs) {
+  const Hooks& hooks = TestHooks();
+  if (hooks.idle) {
+    hooks.idle();
+    if (AnythingPending()) return true;
+  }
+  if (timeoutMs < 0) return false;
+  if (hooks.advance) {
+    hooks.advance(timeoutMs);
+  } else {
+    std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+  }
+  return true;
+}
+
+int OwnerTicks(HWND owner) {
+  const Window* w = PeekWindowRecord(owner);
+  return w ? w->timers : 0;
+}
+
+// No one can answer the box: it stays open while the owner's timers run
+// for the ticks the test asked for.
+int RunUnseenBox(HWND owner, int startTicks, int ticksOpen) {
+  int ticks = startTicks;
+  while (OwnerTicks(owner) - startTicks < ticksOpen && HasTimers(owner) && RunOneMessage()) {
+    ticks = std::max(ticks, OwnerTicks(owner));
+  }
+  return std::max(ticks, OwnerTicks(owner));
+}
+
+void Silent(const char*) {}
+
+const Backend kHeadless{
+    .init = Init,
+    .createWindow = CreateFrame,
+    .destroyWindow = DestroyFrame,
+    .showWindow = NothingShown,
+    .setTitle = Nothing,
+    .setTopmost = Nothing,
+    .setMinimized = Nothing,
+    .applyGeometry = Regrow,
+    .beginPaint = BeginPaint,
+    .endPaint = EndPaint,
+    .frameOf = FrameOf,
+    .pump = Pump,
+    .screen = Screen,
+    .scale = Scale,
+    .wait = Wait,
+    .runUnseenBox = RunUnseenBox,
+    .playSound = Silent,
+};
 
 }  // namespace
 
@@ -92,7 +147,7 @@ void win32_testing::UseHeadless() {
   if (w32::AllWindows().empty()) w32::TestHooks().backend = &w32::HeadlessBackend();
 }
 
-bool win32_testing::IsHeadless() { return w32::BackendIsHeadless(); }
+bool win32_testing::IsHeadless() { return w32::TestHooks().backend == &w32::HeadlessBackend(); }
 
 void win32_testing::SetHeadlessScale(double scale) {
   w32::TestHooks().backendScale = std::isfinite(scale) ? std::clamp(scale, 1.0, 4.0) : 1.0;

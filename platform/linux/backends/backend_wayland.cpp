@@ -39,6 +39,7 @@
 
 #include "platform/linux/backends/desktop.h"
 #include "platform/linux/backends/wayland.h"
+#include "platform/linux/backends/wayland_host.h"
 #include "platform/linux/scale.h"
 
 namespace w32::wayland {
@@ -114,9 +115,7 @@ void ScaleReportsChanged() {
   if (!UsesViewport()) s = std::round(s);  // a buffer scale is a whole number
   if (s == State().scale) return;
   State().scale = s;
-  for (const auto& [key, w] : WindowTable()) {
-    if (w->visible) InvalidateWhole(*w, false);
-  }
+  InvalidateShownWindows();
 }
 
 POINT OnConfigure(WaylandWindow* win, int width, int height) {
@@ -228,6 +227,9 @@ bool CompositorMayListen() {
   return stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
 }
 
+POINT ScreenOfOutputs();
+POINT gScreen{1920, 1080};  // the outputs' when the connection was made
+
 bool Init() {
   if (State().ready) return true;
   if (State().failed) return false;
@@ -244,11 +246,12 @@ bool Init() {
   State().failed = false;
   State().ready = true;
   ScaleReportsChanged();
+  gScreen = ScreenOfOutputs();
   desktop::LoopIsRunning();
   return true;
 }
 
-POINT Screen() {
+POINT ScreenOfOutputs() {
   for (const WaylandOutput& o : State().outputs) {
     if (o.modeWidth <= 0 || o.modeHeight <= 0) continue;
     const int s = std::max(o.scale, 1);
@@ -332,19 +335,33 @@ void ApplyGeometry(Window& w) {
   if (WaylandWindow* win = Native(w); win && win->unackedSerial) win->ackReady = true;
 }
 
+POINT Screen() { return gScreen; }
 double Scale() { return State().scale > 0 ? State().scale : 1; }
 
 }  // namespace
 }  // namespace w32::wayland
 
 // The module's one entry point, found by wayland_module.cpp with dlsym.
-extern "C" __attribute__((visibility("default"))) const w32::Backend*
-marbelquist_wayland_backend() {
+extern "C" __attribute__((visibility("default"))) const w32::Backend* marbelquist_wayland_backend(
+    int abi, const w32::WaylandHost* host) {
   using namespace w32;
   using namespace w32::wayland;
-  static Backend backend{Init,       Create,       Destroy,       Show,       SetTitle,
-                         SetTopmost, SetMinimized, ApplyGeometry, BeginPaint, EndPaint,
-                         Pump,       FrameOf,      {1920, 1080},  Scale};
-  if (State().ready) backend.screen = Screen();
+  if (!UseHost(abi, host)) return nullptr;
+  static const Backend backend{
+      .init = Init,
+      .createWindow = Create,
+      .destroyWindow = Destroy,
+      .showWindow = Show,
+      .setTitle = SetTitle,
+      .setTopmost = SetTopmost,
+      .setMinimized = SetMinimized,
+      .applyGeometry = ApplyGeometry,
+      .beginPaint = BeginPaint,
+      .endPaint = EndPaint,
+      .frameOf = FrameOf,
+      .pump = Pump,
+      .screen = Screen,
+      .scale = Scale,
+  };
   return &backend;
 }

@@ -9,7 +9,7 @@
 // minimised, restored, moved and resized; the backend table. Events and
 // waiting are in x11_events.cpp, hints in x11_hints.cpp, pictures in
 // x11_present.cpp.
-// Limits: one display, one screen; the scale is read once, at start; no
+// Limits: one display, one screen; no
 // cursor shapes or maximise of our own.
 #include <signal.h>
 #include <unistd.h>
@@ -323,6 +323,7 @@ RECT MonitorOf(HWND window) {
   return MonitorAt({(w->outer.left + w->outer.right) / 2, (w->outer.top + w->outer.bottom) / 2});
 }
 
+POINT Screen() { return State().screenSize; }
 double Scale() { return State().scale; }
 
 }  // namespace
@@ -337,7 +338,6 @@ void ScreenChanged() {
   X11State& s = State();
   s.screenSize = {ToLogical(DisplayWidth(XDisplay(), s.screen)),
                   ToLogical(DisplayHeight(XDisplay(), s.screen))};
-  desktop::ScreenSizeChanged(s.screenSize);
 }
 
 void FollowScale(double scale) {
@@ -379,11 +379,23 @@ std::string X11Problem() { return x11::State().problem; }
 
 const Backend& X11Backend() {
   using namespace x11;
-  static Backend backend{
-      Init,          Create,       Destroy,    Show, SetTitle, SetTopmost,   SetMinimizedNative,
-      ApplyGeometry, BeginPicture, EndPicture, Pump, FrameOf,  {1920, 1080}, Scale,
-      MonitorOf};
-  backend.screen = State().screenSize;
+  static const Backend backend{
+      .init = Init,
+      .createWindow = Create,
+      .destroyWindow = Destroy,
+      .showWindow = Show,
+      .setTitle = SetTitle,
+      .setTopmost = SetTopmost,
+      .setMinimized = SetMinimizedNative,
+      .applyGeometry = ApplyGeometry,
+      .beginPaint = BeginPicture,
+      .endPaint = EndPicture,
+      .frameOf = FrameOf,
+      .pump = Pump,
+      .screen = Screen,
+      .scale = Scale,
+      .monitorOf = MonitorOf,
+  };
   return backend;
 }
 

@@ -69,55 +69,6 @@ bool TakeStopRequest() {
   return true;
 }
 
-double SnapScale(double s) {
-  if (!(s > 0)) return 1;
-  s = std::fmin(std::fmax(s, 1.0), 4.0);
-  const double whole = std::round(s);
-  return std::fabs(s - whole) <= 1.0 / 48 ? whole : s;
-}
-
-namespace {
-double ParseScale(const char* text) {
-  if (!text || !*text) return 0;
-  char* end = nullptr;
-  const double value = std::strtod(text, &end);
-  if (end == text || *end != 0 || !(value >= 1 && value <= 4)) return 0;
-  return SnapScale(value);
-}
-}  // namespace
-
-double ScaleFromEnvironment() {
-  if (double s = ParseScale(std::getenv("MARBELQUIST_SCALE"))) return s;
-  // GDK_SCALE is an integer by its definition.
-  const char* gdk = std::getenv("GDK_SCALE");
-  if (double s = ParseScale(gdk); s && s == std::round(s)) return s;
-  return 0;
-}
-
-bool Tracing() {
-  static const bool on = [] {
-    const char* value = std::getenv("MARBELQUIST_TRACE");
-    return value && value[0] == '1';
-  }();
-  return on;
-}
-
-long long WallMicros() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  return now.tv_sec * 1000000LL + now.tv_nsec / 1000;
-}
-
-void Trace(const char* event, long long at, long long micros) {
-  std::fprintf(stderr, "marbelquist-trace %s %lld %lld\n", event, at, micros);
-}
-
-int64_t MonotonicNs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return int64_t{ts.tv_sec} * 1000000000 + ts.tv_nsec;
-}
-
 namespace {
 // What only the start needed is given back this long after the first frame.
 constexpr int64_t kSettledNs = 2000000000;
@@ -158,7 +109,7 @@ std::string WaylandTried() {
   return std::string("cannot connect to Wayland display '") + display + "'";
 }
 
-Backend& Chosen();
+const Backend* gChosen = nullptr;
 
 bool Choose() {
   static int state = 0;  // 1 chosen, -1 failed
@@ -167,11 +118,11 @@ bool Choose() {
   const bool onlyWayland = Is("MARBELQUIST_BACKEND", "wayland");
   const bool onlyX11 = Is("MARBELQUIST_BACKEND", "x11");
   if (!onlyWayland && X11Backend().init()) {
-    Chosen() = X11Backend();
+    gChosen = &X11Backend();
     return state = 1, true;
   }
   if (!onlyX11 && WaylandBackend().init()) {
-    Chosen() = WaylandBackend();
+    gChosen = &WaylandBackend();
     return state = 1, true;
   }
   std::string tried = onlyWayland ? WaylandTried()
@@ -182,24 +133,41 @@ bool Choose() {
   return false;
 }
 
+bool NoWindow(Window&) { return false; }
+void NoChange(Window&) {}
+void NoShow(Window&, bool) {}
+cairo_surface_t* NoSurface(Window&) { return nullptr; }
 bool NoPump(int) { return false; }
+POINT NoScreen() { return {1920, 1080}; }
 double OneScale() { return 1; }
-
-Backend& Chosen() {
-  static Backend chosen = [] {
-    Backend b = X11Backend();  // a table whose init chooses; nothing else runs before it
-    b.init = Choose;
-    b.pump = NoPump;
-    b.scale = OneScale;
-    return b;
-  }();
-  return chosen;
-}
 
 }  // namespace
 
-const Backend& DesktopBackend() { return Chosen(); }
+Backend WithoutDisplay(bool (*init)()) {
+  return {
+      .init = init,
+      .createWindow = NoWindow,
+      .destroyWindow = NoChange,
+      .showWindow = NoShow,
+      .setTitle = NoChange,
+      .setTopmost = NoChange,
+      .setMinimized = NoChange,
+      .applyGeometry = NoChange,
+      .beginPaint = NoSurface,
+      .endPaint = NoChange,
+      .frameOf = NoSurface,
+      .pump = NoPump,
+      .screen = NoScreen,
+      .scale = OneScale,
+  };
+}
 
-void desktop::ScreenSizeChanged(POINT size) { Chosen().screen = size; }
+const Backend& DesktopBackend() {
+  if (gChosen) return *gChosen;
+  // Before the choice (and after it failed) there is no window to serve:
+  // the first window's init makes the choice.
+  static const Backend unchosen = WithoutDisplay(Choose);
+  return unchosen;
+}
 
 }  // namespace w32

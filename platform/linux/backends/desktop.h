@@ -33,10 +33,6 @@ double ScaleFromEnvironment();
 // clamped to 1 to 4 and snapped the same way.
 double SnapScale(double s);
 
-// ---- Screen ------------------------------------------------------------------------------
-// The chosen backend's screen size (logical pixels) after the desktop changed it.
-void ScreenSizeChanged(POINT size);
-
 // ---- Trace (MARBELQUIST_TRACE=1) ---------------------------------------------------------
 bool Tracing();
 long long WallMicros();  // since the epoch, comparable with a launcher's clock
@@ -57,4 +53,7 @@ const Backend& WaylandBackend();
 // Why the X display that opened cannot be used, or did not answer; empty
 // when it simply could not be opened.
 std::string X11Problem();
+// A table with no display behind it: every window slot does nothing (or
+// fails), and init is the one given.
+Backend WithoutDisplay(bool (*init)());
 }  // namespace w32

@@ -43,6 +43,10 @@ struct xkb_keymap;
 struct xkb_state;
 struct wl_cursor_theme;
 
+namespace w32 {
+struct WaylandHost;
+}
+
 namespace w32::wayland {
 
 // ---- Records ---------------------------------------------------------------------------
@@ -155,6 +159,11 @@ struct WaylandState {
 };
 
 WaylandState& State();
+
+// ---- The host (wayland_host.cpp) ----------------------------------------------------------
+// Keeps the executable's table for the module's calls into the layer;
+// false, after one line on stderr, when it is of another version.
+bool UseHost(int abi, const WaylandHost* host);
 
 // ---- Window logic (backend_wayland.cpp) --------------------------------------------------
 WaylandWindow* Find(wl_surface* surface);  // null for a surface that is not ours

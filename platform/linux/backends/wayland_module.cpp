@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/linux/backends/desktop.h"
+#include "platform/linux/backends/wayland_host.h"
 
 namespace w32 {
 namespace {
@@ -30,9 +31,31 @@ std::string ExecutableFolder() {
   return exe.substr(0, exe.rfind('/') + 1);
 }
 
-using Entry = const Backend* (*)();
+// Everything of the layer the module calls, and nothing more.
+const WaylandHost kHost{
+    .peekWindow = PeekWindowRecord,
+    .clientWidth = [](const Window* w) { return ClientWidth(*w); },
+    .clientHeight = [](const Window* w) { return ClientHeight(*w); },
+    .invalidateShownWindows = InvalidateShownWindows,
+    .requestCloseAll = RequestCloseAll,
+    .windowScale = WindowScale,
+    .pushInputMessage = PushInputMessage,
+    .pushInputKind = PushInputKind,
+    .damage = [](const RetainedPicture* picture) { return &Damage(picture); },
+    .clearDamage = ClearDamage,
+    .createSurfaceDc = CreateSurfaceDc,
+    .destroySurfaceDc = DestroySurfaceDc,
+    .fillRect = FillRect,
+    .stopFd = desktop::StopFd,
+    .takeStopRequest = desktop::TakeStopRequest,
+    .loopIsRunning = desktop::LoopIsRunning,
+    .notePresent = desktop::NotePresent,
+    .shedWhenSettled = desktop::ShedWhenSettled,
+};
 
-// The module's entry, which returns its table (with the screen it has found).
+using Entry = WaylandEntry;
+
+// The module's entry.
 Entry Load() {
   const std::string folder = ExecutableFolder();
   if (folder.empty()) return nullptr;
@@ -44,7 +67,7 @@ Entry Load() {
       why = dlerror();
       continue;
     }
-    if (auto entry = reinterpret_cast<Entry>(dlsym(module, "marbelquist_wayland_backend"))) {
+    if (auto entry = reinterpret_cast<Entry>(dlsym(module, kWaylandEntryName))) {
       return entry;
     }
     why = path + ": no backend in it";
@@ -55,17 +78,20 @@ Entry Load() {
 
 bool Unavailable() { return false; }
 
+// The module's table, or one whose init fails when there is none.
+const Backend* Open() {
+  if (const Entry entry = Load()) {
+    if (const Backend* backend = entry(kWaylandHostAbi, &kHost)) return backend;
+  }
+  static const Backend none = WithoutDisplay(Unavailable);
+  return &none;
+}
+
 }  // namespace
 
 const Backend& WaylandBackend() {
-  static const Entry entry = Load();
-  if (entry) return *entry();
-  static Backend none = [] {
-    Backend b = X11Backend();  // never used past its init
-    b.init = Unavailable;
-    return b;
-  }();
-  return none;
+  static const Backend* const backend = Open();
+  return *backend;
 }
 
 }  // namespace w32

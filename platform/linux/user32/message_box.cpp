@@ -9,9 +9,10 @@
 // already disabled (a box inside a box) is left disabled. The box is modal
 // for its owner and stays above a topmost owner; it is centred on its owner,
 // or on the owner's monitor when the owner is minimised or off the screen.
-// A WM_QUIT seen inside ends the box and is posted again. On a test backend: no window; the box is
-// reported to the test hook and stays open, running the loop, until the
-// owner has received the number of WM_TIMER messages the hook answered.
+// A WM_QUIT seen inside ends the box and is posted again. Every box is
+// reported to the test hook; a backend that can show no box runs it its own
+// way (the headless one: the loop runs until the owner has received the
+// number of WM_TIMER messages the hook answered).
 // Limits: only OK (every MB_ button set shows OK and returns IDOK); no
 // keyboard focus handling beyond the three keys; no word wrap (lines break
 // at '\n' only); the size follows the longest line roughly.
@@ -194,7 +195,7 @@ bool Meets(const RECT& a, const RECT& b) {
 }
 
 // The monitor the owner is on, or the screen where the backend knows no monitors.
-RECT MonitorOf(HWND owner, const RECT& screen) {
+RECT MonitorOfOwner(HWND owner, const RECT& screen) {
   const Backend& backend = CurrentBackend();
   return backend.monitorOf ? backend.monitorOf(owner) : screen;
 }
@@ -208,12 +209,12 @@ RECT BoxPlace(HWND owner, const Box& box) {
   const int left = (box.type & MB_ICONMASK) ? 68 : 20;
   const int width = std::clamp(static_cast<int>(longest) * 8 + left + 30, 300, 640) + kFrameWidth;
   const int height = static_cast<int>(std::min<size_t>(lines.size(), 30)) * 20 + 110 + kFrameHeight;
-  const POINT size = CurrentBackend().screen;
+  const POINT size = CurrentBackend().screen();
   const RECT screen{0, 0, size.x, size.y};
   RECT o{};
   const Window* w = PeekWindowRecord(owner);
   if (!w || w->minimized || !GetWindowRect(owner, &o) || !Meets(o, screen)) {
-    o = MonitorOf(owner, screen);
+    o = MonitorOfOwner(owner, screen);
   }
   const int x = o.left + (o.right - o.left - width) / 2;
   const int y = o.top + (o.bottom - o.top - height) / 2;
@@ -245,8 +246,21 @@ int OwnerTicks(HWND owner) {
   return w ? w->timers : 0;
 }
 
-// Runs one message; false when the box must end.
-bool RunOne() {
+// Returns the owner's WM_TIMER count at the end.
+int RunBox(Box& box, const std::wstring& caption, int startTicks, int ticksOpen) {
+  if (auto unseen = CurrentBackend().runUnseenBox) return unseen(box.owner, startTicks, ticksOpen);
+  int ticks = startTicks;
+  box.window = OpenBoxWindow(box, caption);
+  while (box.window && IsWindow(box.window) && !box.done && (!box.owner || IsWindow(box.owner))) {
+    if (!RunOneMessage()) break;
+    ticks = std::max(ticks, OwnerTicks(box.owner));
+  }
+  return std::max(ticks, OwnerTicks(box.owner));
+}
+
+}  // namespace
+
+bool RunOneMessage() {
   MSG m;
   const int got = NextMessage(&m, nullptr, 0, 0, true, true);
   if (got == 0) PostQuitMessage(static_cast<int>(m.wParam));  // for the loop outside
@@ -255,25 +269,6 @@ bool RunOne() {
   DispatchMessageW(&m);
   return true;
 }
-
-// Returns the owner's WM_TIMER count at the end.
-int RunBox(Box& box, const std::wstring& caption, int startTicks, int ticksOpen) {
-  int ticks = startTicks;
-  if (BackendIsHeadless()) {
-    while (OwnerTicks(box.owner) - startTicks < ticksOpen && HasTimers(box.owner) && RunOne()) {
-      ticks = std::max(ticks, OwnerTicks(box.owner));
-    }
-    return std::max(ticks, OwnerTicks(box.owner));
-  }
-  box.window = OpenBoxWindow(box, caption);
-  while (box.window && IsWindow(box.window) && !box.done && (!box.owner || IsWindow(box.owner))) {
-    if (!RunOne()) break;
-    ticks = std::max(ticks, OwnerTicks(box.owner));
-  }
-  return std::max(ticks, OwnerTicks(box.owner));
-}
-
-}  // namespace
 
 void ResetMessageBoxes() {
   B().byWindow.clear();

@@ -4,8 +4,8 @@
 // theme's event: "dialog-information" for MB_ICONINFORMATION,
 // "dialog-warning" for MB_ICONEXCLAMATION, "dialog-error" for MB_ICONHAND,
 // "dialog-question" for MB_ICONQUESTION and "bell" for the rest. Every beep
-// is also reported to the test hook; on a test backend it is only reported,
-// so a test run makes no noise.
+// is also reported to the test hook; a backend with a sound of its own plays
+// it instead (the headless one plays nothing, so a test run makes no noise).
 // libcanberra and the sound stack behind it are opened with dlopen at the
 // first beep, so a clock that never beeps never loads them. Before that,
 // ALSA (which libcanberra's driver uses) is given an error handler that drops
@@ -131,6 +131,10 @@ using namespace w32;
 
 BOOL MessageBeep(UINT type) {
   if (auto hook = TestHooks().beeped) hook(type);
-  if (!BackendIsHeadless()) Play(EventFor(type));
+  if (auto play = CurrentBackend().playSound) {
+    play(EventFor(type));
+  } else {
+    Play(EventFor(type));
+  }
   return TRUE;
 }

@@ -1,8 +1,9 @@
 // What the window manager's files (user_*.cpp, message_box.cpp, sound.cpp)
 // and its two backends share.
 //
-// Implements: the window and class records, the input event record, the
-// backend table and the functions that cross file boundaries.
+// Implements: the window and class records, the input event record and the
+// functions that cross file boundaries (the backend contract is
+// backends/backend.h).
 // Limits: one thread; records are looked up by handle again after every
 // call into a window procedure, since the procedure may destroy the window.
 #pragma once
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/backends/backend.h"
 #include "platform/linux/internal.h"
 #include "platform/linux/win32_api.h"
 
@@ -92,38 +94,6 @@ struct InputEvent {
   int height = 0;
 };
 
-// ---- Backends ---------------------------------------------------------------------------
-struct Backend {
-  bool (*init)();
-  bool (*createWindow)(Window& w);
-  void (*destroyWindow)(Window& w);
-  void (*showWindow)(Window& w, bool show);
-  void (*setTitle)(Window& w);
-  void (*setTopmost)(Window& w);
-  void (*setMinimized)(Window& w);
-  void (*applyGeometry)(Window& w);           // outer rect or size changed
-  cairo_surface_t* (*beginPaint)(Window& w);  // the surface a paint draws on
-  void (*endPaint)(Window& w);
-  // Moves native events into the input queue; waits up to timeoutMs for the
-  // first one (0: do not wait, -1: wait without limit). False: nothing came.
-  bool (*pump)(int timeoutMs);
-  cairo_surface_t* (*frameOf)(Window& w);  // what the window shows now
-  POINT screen;                            // size of the (virtual) screen
-  double (*scale)();                       // device pixels per logical pixel, 1 to 4
-  // The monitor a window is on (or was on, while minimised), in logical
-  // screen pixels; null: the whole screen.
-  RECT (*monitorOf)(HWND window) = nullptr;
-};
-const Backend& HeadlessBackend();  // in the seams library only
-// X11 or Wayland, chosen by its init (backends/desktop.cpp).
-const Backend& DesktopBackend();
-const Backend& CurrentBackend();  // the test hook's backend, else the desktop's
-bool BackendIsHeadless();         // a test hook replaced the display
-// Device pixels per logical pixel of every window (1 to 4, a fraction or
-// not): the app sees logical pixels only; surfaces, native sizes and input
-// are mapped here, with the functions of scale.h.
-double WindowScale();
-
 // ---- Window table (user_windows.cpp) ------------------------------------------------------
 Window* FindWindowRecord(HWND handle);  // null, and SetLastError, when not a window
 Window* PeekWindowRecord(HWND handle);  // null when not a window; error untouched
@@ -139,6 +109,10 @@ void SetMinimized(HWND window, bool minimized);  // sends WM_SIZE
 void InvalidateWhole(Window& w, bool erase);
 LRESULT CallProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void DestroyAllWindowsAndClasses();
+// A stop signal: every window that is not a message box is asked to close.
+void RequestCloseAll();
+// Every shown window is to be painted again in full (a new scale).
+void InvalidateShownWindows();
 
 // ---- Queue (user_queue.cpp) -----------------------------------------------------------------
 void PushInput(const InputEvent& event);
@@ -149,15 +123,19 @@ void DropMessagesFor(HWND window);
 void KillTimersOf(HWND window);
 bool HasTimers(HWND window);
 std::optional<ULONGLONG> NextTimerDue();  // the earliest due time of any timer
+// A message could be handed out now: posted, quit, input, paint or a due timer.
+bool AnythingPending();
 // Returns the next message like GetMessageW; 'wait' false behaves like
 // PeekMessageW(PM_REMOVE). Returns 1 message, 0 WM_QUIT, -1 nothing (or
 // nothing can ever arrive).
 int NextMessage(MSG* msg, HWND filter, UINT low, UINT high, bool wait, bool remove);
 void ResetQueue();
 
-// ---- Message boxes and sound (message_box.cpp, sound.cpp) -----------------------------------
+// ---- Message boxes (message_box.cpp) ---------------------------------------------------------
 void ResetMessageBoxes();
-// A stop signal: every window that is not a message box is asked to close.
-void RequestCloseAll();
+// Takes and handles one message, as a box's own loop does; false when the
+// loop must end (WM_QUIT, posted again for the loop outside, or nothing can
+// ever arrive).
+bool RunOneMessage();
 
 }  // namespace w32

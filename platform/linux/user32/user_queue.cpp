@@ -2,8 +2,8 @@
 //
 // Implements: SendMessageW, PostMessageW, PostQuitMessage, GetMessageW,
 // PeekMessageW, TranslateMessage, DispatchMessageW, DefWindowProcW, SetTimer,
-// KillTimer, InvalidateRect, BeginPaint, EndPaint; waiting on the test
-// build's clock and idle hooks when they are installed.
+// KillTimer, InvalidateRect, BeginPaint, EndPaint; the wait, through the
+// backend, and on the test build's fake clock when it is installed.
 // Retrieval order is Windows': posted, then the quit flag, then input, then
 // WM_PAINT, then WM_TIMER (sent messages never wait: they are calls). Paint
 // and timers are states, not queued messages: invalidations coalesce, and a
@@ -11,13 +11,11 @@
 // Limits: one thread, so messages sent from other threads do not exist; the
 // update region is its bounding rectangle; clicks, keys and close requests
 // to a disabled window are dropped when they are retrieved. When nothing can
-// ever arrive (headless, no timer, nothing queued) GetMessageW fails with -1
-// instead of hanging.
+// ever arrive (the backend's wait says so) GetMessageW fails with -1 instead
+// of hanging.
 #include <algorithm>
-#include <chrono>
 #include <deque>
 #include <optional>
-#include <thread>
 
 #include "platform/linux/hooks.h"
 #include "platform/linux/internal.h"
@@ -144,35 +142,33 @@ bool TakeTimer(MSG* msg, HWND filter, UINT low, UINT high, bool remove) {
   return true;
 }
 
+}  // namespace
+
 bool AnythingPending() {
   MSG m;
   if (!TheQueue().posted.empty() || TheQueue().quit || !TheQueue().input.empty()) return true;
   return TakePaint(&m, nullptr, 0, 0) || DueTimer(nullptr, 0, 0, GetTickCount64());
 }
 
+namespace {
+
 // Waits for something to happen; false when nothing ever can.
 bool Wait() {
   const auto next = NextTimerDue();
   const ULONGLONG now = GetTickCount64();
   const ULONGLONG untilTimer = next ? (*next > now ? *next - now : 0) : 0;
-  const Hooks& hooks = TestHooks();
-  if (BackendIsHeadless() && hooks.idle) {
-    hooks.idle();
-    if (AnythingPending()) return true;
-  }
-  if (hooks.advance) {
-    if (!BackendIsHeadless() && CurrentBackend().pump(0)) return true;
-    if (!next) return !BackendIsHeadless() && CurrentBackend().pump(-1);
-    hooks.advance(static_cast<int64_t>(untilTimer));
-    return true;
-  }
-  if (BackendIsHeadless()) {
-    if (!next) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(untilTimer));
+  const Backend& backend = CurrentBackend();
+  if (backend.wait) return backend.wait(next ? static_cast<int64_t>(untilTimer) : -1);
+  // Under a fake clock the time to the next timer passes at once, once
+  // the display has nothing more to say.
+  if (const auto advance = TestHooks().advance) {
+    if (backend.pump(0)) return true;
+    if (!next) return backend.pump(-1);
+    advance(static_cast<int64_t>(untilTimer));
     return true;
   }
   const int timeout = next ? static_cast<int>(std::min<ULONGLONG>(untilTimer, 1u << 30)) : -1;
-  CurrentBackend().pump(timeout);
+  backend.pump(timeout);
   return true;
 }
 

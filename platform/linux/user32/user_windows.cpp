@@ -65,7 +65,7 @@ POINT TrackedSize(const Window& w, long long width, long long height) {
 int ClampCoord(int value) { return std::clamp(value, -1000000, 1000000); }
 
 void PlaceInitial(Window& w, int x, int y, int width, int height) {
-  const POINT screen = CurrentBackend().screen;
+  const POINT screen = CurrentBackend().screen();
   if (width == CW_USEDEFAULT) {
     width = screen.x * 3 / 4;
     height = screen.y * 3 / 4;
@@ -80,7 +80,7 @@ void PlaceInitial(Window& w, int x, int y, int width, int height) {
 
 void AskMinMax(Window& w) {
   MINMAXINFO info{};
-  const POINT screen = CurrentBackend().screen;
+  const POINT screen = CurrentBackend().screen();
   info.ptMaxSize = {screen.x + kFrameWidth, screen.y + kFrameHeight};
   info.ptMaxPosition = {-kFrameLeft, -kFrameLeft};
   info.ptMinTrackSize = {136, 39};
@@ -174,6 +174,12 @@ void InvalidateWhole(Window& w, bool erase) {
   w.invalid = true;
   w.erase = w.erase || erase;
   w.update = {0, 0, ClientWidth(w), ClientHeight(w)};
+}
+
+void InvalidateShownWindows() {
+  for (const auto& [key, w] : UserRecords().windows) {
+    if (w->visible) InvalidateWhole(*w, false);
+  }
 }
 
 void ResizeClient(HWND window, int width, int height) {
