@@ -156,26 +156,22 @@ int PackPicture(const char* png, const char* depth, const char* path) {
   return Write(path, pixels, width, height) ? 0 : Fail("cannot write");
 }
 
-// The settings in the XSETTINGS layout: one integer, Xft/DPI in 1024ths.
+// The settings in the XSETTINGS layout (little-endian): one integer,
+// Xft/DPI in 1024ths.
 std::vector<unsigned char> Settings(long dpi1024, uint32_t serial) {
-  std::vector<unsigned char> out;
-  auto card32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back((v >> (8 * i)) & 0xFF);
+  unsigned char out[32] = {};
+  auto card32 = [&](int at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[at + i] = (v >> (8 * i)) & 0xFF;
   };
-  const std::string name = "Xft/DPI";
-  out.push_back(0);  // LSBFirst
-  out.insert(out.end(), 3, 0);
-  card32(serial);
-  card32(1);
-  out.push_back(0);  // an integer
-  out.push_back(0);
-  out.push_back(uint8_t(name.size()));
-  out.push_back(0);
-  out.insert(out.end(), name.begin(), name.end());
-  out.insert(out.end(), (4 - name.size() % 4) % 4, 0);
-  card32(serial);
-  card32(uint32_t(dpi1024));
-  return out;
+  out[0] = 0;  // LSBFirst
+  card32(4, serial);
+  card32(8, 1);  // one setting
+  out[12] = 0;   // an integer
+  out[14] = 7;   // the name's length
+  std::memcpy(out + 16, "Xft/DPI", 7);
+  card32(24, serial);
+  card32(28, uint32_t(dpi1024));
+  return std::vector<unsigned char>(out, out + sizeof out);
 }
 
 int XSettings(const char* dpi) {
