@@ -80,10 +80,15 @@ dev() { awk -v x="$1" -v s="$2" 'BEGIN {printf "%d", int(x * s + 0.5)}'; }
 
 # all_pages NAME S TAG: every page of NAME's clock at scale S, as TAG-PAGE.
 all_pages() {
-  local i
+  local i end=$((SECONDS + 60))
   use "$1"
+  # The dashboard is shown first: its accent strip says a frame came.
+  while grab "$E2E_TMP/first" "$E2E_TMP/first.png"; [[ "$(mq_pixel "$E2E_TMP/first.png" 100 2)" != "$C_ACCENT" ]]; do
+    ((SECONDS < end)) || e2e_fail "$1: no frame"
+    sleep 0.1
+  done
   for ((i = 0; i < 6; i++)); do
-    page "$i" "$2"
+    ((i == 0)) || page "$i" "$2"
     settled "$E2E_TMP/$3-${PAGES[i]}"
   done
   page 0 "$2"

@@ -102,49 +102,59 @@ void NotePositionOf(XWin& x, const XConfigureEvent& c) {
   if (c.send_event || x.parent == State().root) NotePosition(x, c.x, c.y);
 }
 
-// Takes the queue's later configures of the window into c: only the newest
-// size counts. True when there was one.
-bool TakeNewerConfigures(XWin& x, XConfigureEvent& c) {
-  XEvent next;
-  bool newer = false;
-  while (XCheckTypedWindowEvent(XDisplay(), x.id, ConfigureNotify, &next)) {
-    c = next.xconfigure;
-    NotePositionOf(x, c);
-    newer = true;
-  }
-  return newer;
+// A configure is numbered with our last request the server had handled:
+// the corrections numbered up to it are done, and one numbered as it with
+// its size is its result. True for that.
+bool ForgetDone(XWin& x, const XConfigureEvent& c) {
+  auto& pending = x.corrections;
+  const bool ours = std::any_of(pending.begin(), pending.end(), [&](const Correction& k) {
+    return k.serial == c.serial && k.width == c.width && k.height == c.height;
+  });
+  std::erase_if(pending, [&](const Correction& k) { return k.serial <= c.serial; });
+  return ours;
 }
 
 // Without a window manager nobody else holds the window to its limits: the
-// layer does, but only from the newest size. A size the user asked for
-// since (queued behind, or still on its way, which a round trip brings in)
-// is never undone by a correction made from an older one.
-POINT HeldWithoutManager(XWin& x, const Window& w, XConfigureEvent& c) {
-  POINT size{ToLogical(c.width), ToLogical(c.height)};
-  POINT held = TrackedClientSize(w, size.x, size.y);
-  if ((held.x == size.x && held.y == size.y) || WindowManagerRuns()) return size;
-  XSync(XDisplay(), False);
-  if (TakeNewerConfigures(x, c)) {
-    size = {ToLogical(c.width), ToLogical(c.height)};
-    held = TrackedClientSize(w, size.x, size.y);
+// layer does, from the newest size only. A correction still on its way to
+// the server undoes any size handled before it, so such a size is asked
+// for again (held to the limits): a resize the user made is never undone
+// by a correction made from an older one.
+void Correct(XWin& x, POINT held) {
+  const int width = std::max(ToDevice(held.x), 1), height = std::max(ToDevice(held.y), 1);
+  x.width = width, x.height = height;
+  if (!x.corrections.empty() && x.corrections.back().width == width &&
+      x.corrections.back().height == height) {
+    return;  // already on its way
   }
-  x.width = c.width, x.height = c.height;
-  if (held.x != size.x || held.y != size.y) {
-    x.width = std::max(ToDevice(held.x), 1);
-    x.height = std::max(ToDevice(held.y), 1);
-    XResizeWindow(XDisplay(), x.id, x.width, x.height);
-  }
-  return held;
+  x.corrections.push_back({NextRequest(XDisplay()), width, height});
+  XResizeWindow(XDisplay(), x.id, width, height);
 }
 
+// The queue's later configures of the window are taken with this one: only
+// the newest size counts, the newest of someone else's that one of our
+// corrections came after (undid), or else the newest of all.
 void OnConfigure(XWin& x, XConfigureEvent c) {
-  NotePositionOf(x, c);
-  TakeNewerConfigures(x, c);
-  if (c.width == x.width && c.height == x.height) return;
-  x.width = c.width, x.height = c.height;
+  bool ours = false, undone = false;
+  XConfigureEvent theirs = c;
+  for (bool more = true; more;) {
+    NotePositionOf(x, c);
+    ours = ForgetDone(x, c);
+    if (!ours) theirs = c, undone = !x.corrections.empty();
+    XEvent next;
+    more = XCheckTypedWindowEvent(XDisplay(), x.id, ConfigureNotify, &next);
+    if (more) c = next.xconfigure;
+  }
+  if (ours && !undone) return;  // the layer has had this size since it asked for it
+  if (!undone && c.width == x.width && c.height == x.height) return;
   Window* w = PeekWindowRecord(x.hwnd);
   if (!w) return;
-  const POINT size = HeldWithoutManager(x, *w, c);
+  x.width = theirs.width, x.height = theirs.height;
+  POINT size{ToLogical(theirs.width), ToLogical(theirs.height)};
+  const POINT held = TrackedClientSize(*w, size.x, size.y);
+  if (undone || ((held.x != size.x || held.y != size.y) && !WindowManagerRuns())) {
+    Correct(x, held);
+    size = held;
+  }
   x.reported.push_back(size);
   PushInputKind(x.hwnd, InputKind::Resize, size.x, size.y);
 }

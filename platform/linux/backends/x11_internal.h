@@ -60,6 +60,13 @@ int ChooseVisual(const XVisualInfo* visuals, int count, VisualID preferred,
                  int (*bitsPerPixel)(int depth));
 
 // ---- One window -------------------------------------------------------------------
+// A size the layer asked the server for itself (no window manager holds
+// the window's limits): the request's number and the size (device pixels).
+struct Correction {
+  unsigned long serial;
+  int width, height;
+};
+
 struct XWin {
   ::Window id = 0;
   HWND hwnd = nullptr;
@@ -76,6 +83,7 @@ struct XWin {
   // Client sizes (logical) handed to the layer as resizes it has not applied
   // yet: applying one is no request to resize the window again.
   std::vector<POINT> reported;
+  std::vector<Correction> corrections;  // sent, not yet handled by the server
   // The picture: an image the server reads, shared memory where it can
   XImage* image = nullptr;
   XShmSegmentInfo shm{};
