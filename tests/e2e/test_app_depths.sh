@@ -3,7 +3,8 @@
 # pages on the deeper and the shallower desktop is, pixel for pixel as the
 # server holds it, the 24-bit page converted the way the clock converts it
 # (a channel narrowed by dropping its low bits, widened by repeating its
-# high ones). The pictures are kept, widened back to 8 bits, for looking at.
+# high ones); and so are they on servers without MIT-SHM. The pictures are
+# kept, widened back to 8 bits, for looking at.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/app.sh"
 
@@ -34,11 +35,12 @@ settled() {
   mv "$b" "$1"
 }
 
-# pages DEPTH: the six pages on a fresh server of that depth, as DEPTH-PAGE.raw
-# (the server's pixels) and .png (to look at).
+# pages DEPTH [TAG XVFB ARGUMENTS...]: the six pages on a fresh server of
+# that depth, as DEPTH[TAG]-PAGE.raw (the server's pixels) and .png (to look at).
 pages() {
-  local depth="$1" i ref="$E2E_TMP/ref" end
-  E2E_DEPTH="$depth" e2e_start_x 1600x900
+  local depth="$1" tag="${2:-}" i ref="$E2E_TMP/ref" end
+  shift 2 || shift
+  E2E_DEPTH="$depth" e2e_start_x 1600x900 "$@"
   e2e_start env "${FAKE_ENV[@]}" setsid "$MQ_APP"
   MQ_WIN="$(e2e_wait_window "$MQ_TITLE" 60)"
   # The window is black until its first frame: the accent strip says it came.
@@ -57,23 +59,34 @@ pages() {
         sleep 0.1
       done
     fi
-    settled "$E2E_TMP/$depth-${PAGES[i]}.raw"
-    grab "$E2E_TMP/again" "$MQ_SHOTS/$depth-${PAGES[i]}.png"
+    settled "$E2E_TMP/$depth$tag-${PAGES[i]}.raw"
+    grab "$E2E_TMP/again" "$MQ_SHOTS/$depth$tag-${PAGES[i]}.png"
   done
-  read -r w h < <(head -n1 "$E2E_TMP/$depth-dashboard.raw")
+  read -r w h < <(head -n1 "$E2E_TMP/$depth$tag-dashboard.raw")
   [[ "$w $h" == "1194 811" ]] || e2e_fail "$depth bits: the window is $w x $h"
   mq_close_by_signal
+}
+
+# expect_converted DEPTH TAG WHAT: the pages of DEPTH[TAG] are the 24-bit ones converted.
+expect_converted() {
+  local depth="$1" tag="$2" page differing
+  for page in "${PAGES[@]}"; do
+    "$X_TOOL" pack "$MQ_SHOTS/24-$page.png" "$depth" "$E2E_TMP/24-as-$depth-$page.raw" ||
+      e2e_fail "could not convert the 24-bit $page"
+    differing="$( (cmp -l "$E2E_TMP/24-as-$depth-$page.raw" "$E2E_TMP/$depth$tag-$page.raw" || true) | wc -l)"
+    ((differing == 0)) ||
+      e2e_fail "$3, $page: $differing bytes differ from the 24-bit page converted (see $MQ_SHOTS)"
+  done
+  e2e_pass "$3: the six pages are the 24-bit pages converted, 0 pixels differ"
 }
 
 pages 24
 for depth in 16 30; do
   pages "$depth"
-  for page in "${PAGES[@]}"; do
-    "$X_TOOL" pack "$MQ_SHOTS/24-$page.png" "$depth" "$E2E_TMP/24-as-$depth-$page.raw" ||
-      e2e_fail "could not convert the 24-bit $page"
-    differing="$( (cmp -l "$E2E_TMP/24-as-$depth-$page.raw" "$E2E_TMP/$depth-$page.raw" || true) | wc -l)"
-    ((differing == 0)) ||
-      e2e_fail "$depth bits, $page: $differing bytes differ from the 24-bit page converted (see $MQ_SHOTS)"
-  done
-  e2e_pass "$depth bits: the six pages are the 24-bit pages converted, 0 pixels differ"
+  expect_converted "$depth" "" "$depth bits"
 done
+# Without MIT-SHM the pictures go in the requests themselves.
+pages 24 -noshm -extension MIT-SHM
+expect_converted 24 -noshm "24 bits without MIT-SHM"
+pages 16 -noshm -extension MIT-SHM
+expect_converted 16 -noshm "16 bits without MIT-SHM"
