@@ -121,8 +121,8 @@ void ScaleReportsChanged() {
 POINT OnConfigure(WaylandWindow* win, int width, int height) {
   Window* w = PeekWindowRecord(win->hwnd);
   if (!w) return {width, height};
-  const int minWidth = std::max<int>(1, w->minTrack.x - kFrameWidth);
-  const int minHeight = std::max<int>(1, w->minTrack.y - kFrameHeight);
+  const POINT least = desktop::MinimumClientSize(*w);
+  const int minWidth = std::max<int>(1, least.x), minHeight = std::max<int>(1, least.y);
   const int cw = ClientWidth(*w), ch = ClientHeight(*w);
   if (width <= 0 || height <= 0 || !(w->style & WS_THICKFRAME)) return {cw, ch};
   const POINT size{std::max(width, minWidth), std::max(height, minHeight)};
@@ -132,10 +132,6 @@ POINT OnConfigure(WaylandWindow* win, int width, int height) {
 
 // ---- Waiting --------------------------------------------------------------------------------
 namespace {
-
-// A look that finds the connection quiet stays good for this long: the
-// message loop looks before and after every message it hands out.
-constexpr int64_t kQuietForNs = 2000000;
 
 void Lose() {
   if (State().lost) return;
@@ -155,31 +151,51 @@ void Lose() {
   State().delivered++;
 }
 
-// Reads and dispatches what the compositor sent, waiting up to timeoutMs
-// (-1: no limit) for it. True when a stop signal is waiting.
-bool ReadAndDispatch(int timeoutMs) {
+// The steps of the shared wait (desktop.h) on the compositor's connection.
+// What was read already is dispatched, and the requests it made are sent.
+bool Drain() {
+  if (!State().lost && wl_display_dispatch_pending(State().display) < 0) Lose();
+  if (!State().lost) wl_display_flush(State().display);
+  return State().delivered > 0;
+}
+
+bool gReading = false;  // a read was prepared: it is made or cancelled after the poll
+
+bool Prepare(pollfd& connection) {
   wl_display* display = State().display;
-  pollfd watched[2] = {{-1, POLLIN, 0}, {desktop::StopFd(), POLLIN, 0}};
-  bool reading = false;
-  if (!State().lost) {
-    while (wl_display_prepare_read(display) != 0) {
-      if (wl_display_dispatch_pending(display) < 0) return Lose(), false;
-    }
-    reading = true;
-    const bool unsent = wl_display_flush(display) < 0 && errno == EAGAIN;
-    watched[0] = {wl_display_get_fd(display), short(POLLIN | (unsent ? POLLOUT : 0)), 0};
+  if (State().lost) return true;  // only the stop pipe is left to wait on
+  while (wl_display_prepare_read(display) != 0) {
+    if (wl_display_dispatch_pending(display) < 0) return Lose(), false;
   }
-  const int ready = poll(watched, 2, timeoutMs);
-  if (reading) {
-    if (ready > 0 && (watched[0].revents & (POLLIN | POLLERR | POLLHUP))) {
+  gReading = true;
+  const bool unsent = wl_display_flush(display) < 0 && errno == EAGAIN;
+  connection = {wl_display_get_fd(display), short(POLLIN | (unsent ? POLLOUT : 0)), 0};
+  return true;
+}
+
+bool Read(const desktop::Polled& polled) {
+  wl_display* display = State().display;
+  if (gReading) {
+    gReading = false;
+    if (polled.ready > 0 && (polled.revents & (POLLIN | POLLERR | POLLHUP))) {
       if (wl_display_read_events(display) < 0) Lose();
     } else {
       wl_display_cancel_read(display);
     }
     if (!State().lost && wl_display_dispatch_pending(display) < 0) Lose();
   }
-  State().quietAtNs = ready == 0 ? desktop::MonotonicNs() : -1;
-  return ready > 0 && (watched[1].revents & POLLIN);
+  return State().delivered > 0;
+}
+
+// Reads and dispatches what the compositor sent, waiting up to timeoutMs
+// (-1: no limit) for it. True when a stop signal is waiting.
+bool ReadAndDispatch(int timeoutMs) {
+  pollfd connection{-1, POLLIN, 0};
+  if (!Prepare(connection)) return false;
+  const desktop::Polled polled = desktop::PollConnection(connection, timeoutMs);
+  State().quietAtNs = polled.ready == 0 ? desktop::MonotonicNs() : -1;
+  Read(polled);
+  return polled.stop;
 }
 
 }  // namespace
@@ -199,18 +215,13 @@ namespace {
 bool Pump(int timeoutMs) {
   if (!State().ready) return false;
   State().delivered = 0;
-  if (desktop::TakeStopRequest()) return RequestCloseAll(), true;
-  if (!State().lost && wl_display_dispatch_pending(State().display) < 0) Lose();
-  if (!State().lost) wl_display_flush(State().display);
-  if (State().delivered) return true;
-  if (timeoutMs == 0 && State().quietAtNs >= 0 &&
-      desktop::MonotonicNs() - State().quietAtNs < kQuietForNs) {
-    return false;
-  }
-  if (timeoutMs != 0) desktop::ShedWhenSettled();
-  ReadAndDispatch(timeoutMs);
-  if (desktop::TakeStopRequest()) return RequestCloseAll(), true;
-  return State().delivered > 0;
+  static const desktop::Connection connection{.drain = Drain,
+                                              .beforeWait = nullptr,
+                                              .prepare = Prepare,
+                                              .read = Read,
+                                              .quietAtNs = &State().quietAtNs,
+                                              .now = desktop::MonotonicNs};
+  return desktop::PumpConnection(connection, timeoutMs);
 }
 
 // ---- Start ----------------------------------------------------------------------------------

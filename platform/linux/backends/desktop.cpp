@@ -103,7 +103,9 @@ std::string X11Tried() {
   return std::string("cannot open display '") + display + "' (X11)";
 }
 
+// Empty when there was no module to try the display with: it has said so.
 std::string WaylandTried() {
+  if (WaylandModuleFailed()) return {};
   const char* display = std::getenv("WAYLAND_DISPLAY");
   if (!display || !*display) return "no Wayland display";
   return std::string("cannot connect to Wayland display '") + display + "'";
@@ -125,10 +127,13 @@ bool Choose() {
     gChosen = &WaylandBackend();
     return state = 1, true;
   }
-  std::string tried = onlyWayland ? WaylandTried()
-                      : onlyX11   ? X11Tried()
-                                  : X11Tried() + ", and " + WaylandTried();
-  std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, tried.c_str());
+  std::string tried = onlyWayland ? "" : X11Tried();
+  if (const std::string wayland = onlyX11 ? "" : WaylandTried(); !wayland.empty()) {
+    tried += (tried.empty() ? "" : ", and ") + wayland;
+  }
+  if (!tried.empty()) {
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, tried.c_str());
+  }
   state = -1;
   return false;
 }

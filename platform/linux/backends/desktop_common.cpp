@@ -3,10 +3,12 @@
 // run the same lines (what holds state, the stop pipe and the start-up
 // memory, is desktop.cpp's, reached by the module through its host table).
 //
-// Implements: see desktop.h (scale, trace).
+// Implements: see desktop.h (the wait, keys, sizes, scale, trace).
 // Limits: none.
+#include <X11/keysym.h>  // macros only: the keysym numbers, xkbcommon's too
 #include <time.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,72 @@
 #include "platform/linux/backends/desktop.h"
 
 namespace w32::desktop {
+
+// ---- Waiting on a connection ------------------------------------------------------------
+Polled PollConnection(pollfd connection, int timeoutMs, bool orStop) {
+  pollfd watched[2] = {connection, {StopFd(), POLLIN, 0}};
+  const int ready = poll(watched, orStop && StopFd() >= 0 ? 2 : 1, timeoutMs);
+  return {.ready = ready,
+          .revents = ready > 0 ? watched[0].revents : short(0),
+          .stop = ready > 0 && orStop && (watched[1].revents & POLLIN)};
+}
+
+namespace {
+constexpr int64_t kQuietForNs = 2'000'000;
+
+bool Stopped() {
+  if (!TakeStopRequest()) return false;
+  RequestCloseAll();
+  return true;
+}
+}  // namespace
+
+bool PumpConnection(const Connection& c, int timeoutMs) {
+  if (Stopped()) return true;
+  if (c.drain()) return true;
+  if (c.beforeWait) timeoutMs = c.beforeWait(timeoutMs);
+  if (timeoutMs != 0) ShedWhenSettled();
+  if (timeoutMs == 0 && *c.quietAtNs >= 0 && c.now() - *c.quietAtNs < kQuietForNs) return false;
+  pollfd connection{-1, POLLIN, 0};
+  bool came = false;
+  if (c.prepare(connection)) {
+    const Polled polled = PollConnection(connection, timeoutMs);
+    *c.quietAtNs = polled.ready == 0 ? c.now() : -1;
+    came = c.read(polled);
+  } else {
+    came = c.read(Polled{.ready = -1});
+  }
+  return Stopped() || came;
+}
+
+// ---- Keys ----------------------------------------------------------------------------------
+WPARAM VirtualKeyOf(uint32_t sym) {
+  if (sym == XK_Return || sym == XK_KP_Enter) return VK_RETURN;
+  if (sym == XK_Escape) return VK_ESCAPE;
+  if (sym == XK_space) return VK_SPACE;
+  if (sym >= XK_a && sym <= XK_z) return 'A' + (sym - XK_a);
+  if (sym >= XK_A && sym <= XK_Z) return 'A' + (sym - XK_A);
+  if (sym >= XK_0 && sym <= XK_9) return '0' + (sym - XK_0);
+  return 0;
+}
+
+LPARAM HeldKeys::Press(uint32_t key) {
+  if (std::find(held_.begin(), held_.end(), key) != held_.end()) return kKeyRepeated;
+  held_.push_back(key);
+  return kKeyPressed;
+}
+
+LPARAM HeldKeys::Release(uint32_t key) {
+  held_.erase(std::remove(held_.begin(), held_.end(), key), held_.end());
+  return kKeyReleased;
+}
+
+void HeldKeys::Clear() { held_.clear(); }
+
+// ---- Sizes -------------------------------------------------------------------------------
+POINT MinimumClientSize(const Window& w) {
+  return {w.minTrack.x - kFrameWidth, w.minTrack.y - kFrameHeight};
+}
 
 double SnapScale(double s) {
   if (!(s > 0)) return 1;
@@ -62,6 +130,19 @@ int64_t MonotonicNs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return int64_t{ts.tv_sec} * 1000000000 + ts.tv_nsec;
+}
+
+long long TraceStart() { return Tracing() ? WallMicros() : 0; }
+
+void TraceMap(bool box) {
+  if (Tracing() && !box) Trace("map", WallMicros(), 0);
+}
+
+void TracePresent(long long start, bool box, bool mapping) {
+  if (!Tracing() || box) return;
+  const long long end = WallMicros();
+  if (mapping) Trace("map", end, 0);
+  Trace("present", end, end - start);
 }
 
 }  // namespace w32::desktop

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/linux/backends/desktop.h"
 #include "platform/linux/user32/user_internal.h"
 
 struct wl_buffer;
@@ -151,7 +152,7 @@ struct WaylandState {
   xkb_context* xkb = nullptr;
   xkb_keymap* keymap = nullptr;
   xkb_state* keyState = nullptr;
-  std::vector<uint32_t> keysDown;  // for the Windows repeat bit
+  desktop::HeldKeys keysDown;  // for the Windows repeat bit
   // Windows and scale
   std::vector<WaylandWindow*> windows;
   double envScale = 0;  // MARBELQUIST_SCALE or GDK_SCALE; 0 when neither

@@ -167,12 +167,12 @@ void OnKeymap(void*, wl_keyboard*, uint32_t format, int32_t fd, uint32_t size) {
 void OnKeyboardEnter(void*, wl_keyboard*, uint32_t, wl_surface* surface, wl_array*) {
   WaylandWindow* win = Find(surface);
   State().keyboardWindow = win ? win->hwnd : nullptr;
-  State().keysDown.clear();  // keys already down were pressed elsewhere
+  State().keysDown.Clear();  // keys already down were pressed elsewhere
 }
 
 void OnKeyboardLeave(void*, wl_keyboard*, uint32_t, wl_surface*) {
   State().keyboardWindow = nullptr;
-  State().keysDown.clear();
+  State().keysDown.Clear();
 }
 
 // The key's symbol at its first level (no Shift), as a Windows virtual key.
@@ -182,29 +182,18 @@ WPARAM VirtualKey(uint32_t key) {
   const xkb_layout_index_t layout = xkb_state_key_get_layout(s.keyState, code);
   const xkb_keysym_t* symbols = nullptr;
   if (xkb_keymap_key_get_syms_by_level(s.keymap, code, layout, 0, &symbols) < 1) return 0;
-  const xkb_keysym_t sym = symbols[0];
-  if (sym == XKB_KEY_Return || sym == XKB_KEY_KP_Enter) return VK_RETURN;
-  if (sym == XKB_KEY_Escape) return VK_ESCAPE;
-  if (sym == XKB_KEY_space) return VK_SPACE;
-  if (sym >= XKB_KEY_a && sym <= XKB_KEY_z) return 'A' + (sym - XKB_KEY_a);
-  if (sym >= XKB_KEY_A && sym <= XKB_KEY_Z) return 'A' + (sym - XKB_KEY_A);
-  if (sym >= XKB_KEY_0 && sym <= XKB_KEY_9) return '0' + (sym - XKB_KEY_0);
-  return 0;
+  return desktop::VirtualKeyOf(symbols[0]);
 }
 
-// lParam carries a repeat count of 1, bit 30 for a key that was already
-// down and bit 31 for a release, as on Windows.
 void OnKey(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t state) {
   WaylandState& s = State();
   const WPARAM virtualKey = s.keyboardWindow && s.keymap ? VirtualKey(key) : 0;
-  auto& down = s.keysDown;
-  const bool wasDown = std::find(down.begin(), down.end(), key) != down.end();
   if (state == WL_KEYBOARD_KEY_STATE_PRESSED) {
-    if (!wasDown) down.push_back(key);
-    if (virtualKey) Queue(s.keyboardWindow, WM_KEYDOWN, virtualKey, wasDown ? 0x40000001 : 1);
+    const LPARAM pressed = s.keysDown.Press(key);
+    if (virtualKey) Queue(s.keyboardWindow, WM_KEYDOWN, virtualKey, pressed);
   } else {
-    down.erase(std::remove(down.begin(), down.end(), key), down.end());
-    if (virtualKey) Queue(s.keyboardWindow, WM_KEYUP, virtualKey, LPARAM(0xC0000001u));
+    const LPARAM released = s.keysDown.Release(key);
+    if (virtualKey) Queue(s.keyboardWindow, WM_KEYUP, virtualKey, released);
   }
 }
 

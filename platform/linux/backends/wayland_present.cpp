@@ -198,7 +198,7 @@ void PresentPending(WaylandWindow* win) {
     return;
   }
   WaylandBuffer& b = win->buffers[win->current];
-  const long long start = desktop::Tracing() ? desktop::WallMicros() : 0;
+  const long long start = desktop::TraceStart();
   BeforeCommit(win, b.logicalWidth, b.logicalHeight);
   SetScaleOfSurface(win, b);
   wl_surface_attach(win->surface, b.buffer, 0, 0);
@@ -211,14 +211,8 @@ void PresentPending(WaylandWindow* win) {
   win->pending = false;
   win->pendingDamage.clear();
   desktop::NotePresent();
-  if (!desktop::Tracing() || win->isBox) {
-    win->mapped = true;
-    return;
-  }
-  const long long end = desktop::WallMicros();
-  if (!win->mapped) desktop::Trace("map", end, 0);
+  desktop::TracePresent(start, win->isBox, !win->mapped);
   win->mapped = true;
-  desktop::Trace("present", end, end - start);
 }
 
 cairo_surface_t* BeginPaint(Window& w) {

@@ -239,8 +239,8 @@ void CreateSurface(WaylandWindow* win) {
 bool Resizable(const Window& w) { return (w.style & WS_THICKFRAME) != 0; }
 
 POINT MinimumSize(const Window& w) {
-  return {std::max<LONG>(1, w.minTrack.x - kFrameWidth),
-          std::max<LONG>(1, w.minTrack.y - kFrameHeight)};
+  const POINT least = desktop::MinimumClientSize(w);
+  return {std::max<LONG>(1, least.x), std::max<LONG>(1, least.y)};
 }
 
 // A size the compositor asked for is acked at once when the window has it

@@ -11,8 +11,9 @@
 // window manager lost while starting is asked for again; a window another
 // program destroys ends the clock (status 1, one line); a new screen size
 // (RandR) and a new desktop scale (Xft.dpi in RESOURCE_MANAGER, Xft/DPI
-// from an XSETTINGS manager) are followed. Waiting is one poll() on the connection, the
-// stop pipe and the caller's deadline; a stop signal closes every window.
+// from an XSETTINGS manager) are followed. Waiting is the shared wait
+// (desktop.h): one poll() on the connection, the stop pipe and the caller's
+// deadline; a stop signal closes every window.
 // With MARBELQUIST_TRACE=1 each map of a main window is written to stderr,
 // and so is each repeated map request.
 // Limits: keys are the keysyms of the unshifted keys, without input methods
@@ -23,7 +24,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bitset>
 #include <cerrno>  // program_invocation_short_name
 #include <cstdio>
 
@@ -49,42 +49,27 @@ void OnButton(const XWin& x, const XButtonEvent& b, bool down) {
   }
 }
 
-WPARAM VirtualKey(KeySym key) {
-  if (key == XK_Return || key == XK_KP_Enter) return VK_RETURN;
-  if (key == XK_Escape) return VK_ESCAPE;
-  if (key == XK_space) return VK_SPACE;
-  if (key >= XK_a && key <= XK_z) return 'A' + (key - XK_a);
-  if (key >= XK_A && key <= XK_Z) return 'A' + (key - XK_A);
-  if (key >= XK_0 && key <= XK_9) return '0' + (key - XK_0);
-  return 0;
-}
-
-std::bitset<256> gKeysDown;  // by keycode: pressed and not yet released
-
-// lParam carries a repeat count of 1, bit 30 for a key that was already down
-// (an auto-repeat) and bit 31 for a release, as on Windows.
+// An auto-repeat comes as a release and a press at the same time: the pair
+// is one repeated press.
 void OnKey(const XWin& x, XKeyEvent& key, bool down) {
-  const WPARAM virtualKey = VirtualKey(XLookupKeysym(&key, 0));
+  const WPARAM virtualKey = desktop::VirtualKeyOf(uint32_t(XLookupKeysym(&key, 0)));
   const unsigned code = key.keycode & 0xFF;
   if (!down) {
-    // The server repeats a held key as a release and a press at the same
-    // time: the pair is one repeated press.
     XEvent next;
     if (XEventsQueued(XDisplay(), QueuedAfterReading) > 0) {
       XPeekEvent(XDisplay(), &next);
       if (next.type == KeyPress && next.xkey.keycode == key.keycode && next.xkey.time == key.time) {
         XNextEvent(XDisplay(), &next);
-        if (virtualKey) PushInputMessage(x.hwnd, WM_KEYDOWN, virtualKey, 0x40000001);
+        if (virtualKey) PushInputMessage(x.hwnd, WM_KEYDOWN, virtualKey, desktop::kKeyRepeated);
         return;
       }
     }
-    gKeysDown.reset(code);
-    if (virtualKey) PushInputMessage(x.hwnd, WM_KEYUP, virtualKey, LPARAM(0xC0000001u));
+    const LPARAM released = State().keysDown.Release(code);
+    if (virtualKey) PushInputMessage(x.hwnd, WM_KEYUP, virtualKey, released);
     return;
   }
-  const bool repeat = gKeysDown.test(code);
-  gKeysDown.set(code);
-  if (virtualKey) PushInputMessage(x.hwnd, WM_KEYDOWN, virtualKey, repeat ? 0x40000001 : 1);
+  const LPARAM pressed = State().keysDown.Press(code);
+  if (virtualKey) PushInputMessage(x.hwnd, WM_KEYDOWN, virtualKey, pressed);
 }
 
 void NotePosition(XWin& x, int left, int top) {
@@ -169,7 +154,7 @@ void OnMapped(XWin& x) {
       NotePosition(x, left, top);
     }
   }
-  if (desktop::Tracing() && !IsBox(x)) desktop::Trace("map", desktop::WallMicros(), 0);
+  desktop::TraceMap(IsBox(x));
 }
 
 void OnWmState(XWin& x) {
@@ -213,14 +198,8 @@ void OnClientMessage(XWin& x, const XClientMessageEvent& m) {
 }
 
 // A window's expose rectangles are gathered until the last of its series.
-struct Exposed {
-  ::Window window = 0;  // 0: none gathered
-  int left = 0, top = 0, right = 0, bottom = 0;
-};
-Exposed gExposed;
-
 void OnExpose(XWin& x, const XExposeEvent& e) {
-  Exposed& g = gExposed;
+  Exposed& g = State().exposed;
   if (g.window && g.window != x.id) {  // another's series, ended without its last
     if (XWin* other = FindByXId(g.window)) {
       PresentExposed(*other, g.left, g.top, g.right - g.left, g.bottom - g.top);
@@ -332,8 +311,9 @@ int AskMapsAgain(int timeoutMs) {
   return timeoutMs;
 }
 
-// What waits for the first frames: the icons, then giving back the start's memory.
-void AfterFirstFrames() {
+// What waits for the first frames: the icons (the start's memory is given
+// back after them, by the shared wait).
+void SetPendingIcons() {
   for (const auto& [key, w] : WindowTable()) {
     XWin* x = Native(*w);
     if (x && x->iconPending && x->presentedOnce) {
@@ -341,41 +321,36 @@ void AfterFirstFrames() {
       SetIcon(*x);
     }
   }
-  desktop::ShedWhenSettled();
 }
 
-// A look that finds the connection quiet stays good for this long: the
-// message loop looks before and after every message it hands out, and a
-// tick would otherwise cost three polls where one says the same.
-constexpr int64_t kQuietForNs = 2'000'000;
+bool Drain() { return HandleEvents(false); }
 
-bool Stopped() {
-  if (!desktop::TakeStopRequest()) return false;
-  RequestCloseAll();
+int BeforeWait(int timeoutMs) {
+  timeoutMs = AskMapsAgain(timeoutMs);
+  if (timeoutMs != 0) SetPendingIcons();
+  FlushIfQueued();
+  return timeoutMs;
+}
+
+bool Prepare(pollfd& connection) {
+  connection = {ConnectionNumber(XDisplay()), POLLIN, 0};
   return true;
 }
+
+bool Read(const desktop::Polled& polled) { return polled.ready > 0 && HandleEvents(true); }
 
 }  // namespace
 
 bool Pump(int timeoutMs) {
   X11State& s = State();
   if (!s.display) return false;
-  if (HandleEvents(false)) return true;
-  if (Stopped()) return true;
-  timeoutMs = AskMapsAgain(timeoutMs);
-  if (timeoutMs != 0) AfterFirstFrames();
-  FlushIfQueued();
-  if (timeoutMs == 0 && s.quietAtNs >= 0 && desktop::MonotonicNs() - s.quietAtNs < kQuietForNs) {
-    return false;
-  }
-  const int ready = WaitForConnection(timeoutMs);
-  if (Stopped()) return true;
-  if (ready <= 0) {
-    s.quietAtNs = ready == 0 ? desktop::MonotonicNs() : -1;
-    return false;
-  }
-  s.quietAtNs = -1;
-  return HandleEvents(true);
+  static const desktop::Connection connection{.drain = Drain,
+                                              .beforeWait = BeforeWait,
+                                              .prepare = Prepare,
+                                              .read = Read,
+                                              .quietAtNs = &s.quietAtNs,
+                                              .now = desktop::MonotonicNs};
+  return desktop::PumpConnection(connection, timeoutMs);
 }
 
 // Xlib's flush also reads the connection: a wait that follows no request
@@ -401,8 +376,8 @@ bool HandleEvents(bool read) {
 }
 
 int WaitForConnection(int timeoutMs, bool orStop) {
-  pollfd watched[2] = {{ConnectionNumber(XDisplay()), POLLIN, 0}, {desktop::StopFd(), POLLIN, 0}};
-  return poll(watched, orStop && desktop::StopFd() >= 0 ? 2 : 1, timeoutMs);
+  return desktop::PollConnection({ConnectionNumber(XDisplay()), POLLIN, 0}, timeoutMs, orStop)
+      .ready;
 }
 
 }  // namespace w32::x11

@@ -286,8 +286,9 @@ void SetSizeHints(const Window& w, const XWin& x) {
   // Positions name the client area, not the manager's frame.
   hints.flags = PMinSize | PWinGravity;
   hints.win_gravity = StaticGravity;
-  hints.min_width = std::max(ToDevice(w.minTrack.x - kFrameWidth), 1);
-  hints.min_height = std::max(ToDevice(w.minTrack.y - kFrameHeight), 1);
+  const POINT least = desktop::MinimumClientSize(w);
+  hints.min_width = std::max(ToDevice(int(least.x)), 1);
+  hints.min_height = std::max(ToDevice(int(least.y)), 1);
   if (!(w.style & WS_THICKFRAME)) {
     hints.flags |= PMaxSize;
     hints.min_width = hints.max_width = x.width;

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/backends/desktop.h"
 #include "platform/linux/user32/user_internal.h"
 
 namespace w32::x11 {
@@ -100,6 +101,12 @@ struct XWin {
 // ---- The connection ---------------------------------------------------------------
 enum class Shm { Unknown, Usable, Absent };
 
+// A window's expose rectangles, gathered until the last of its series.
+struct Exposed {
+  ::Window window = 0;  // 0: none gathered
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
 struct X11State {
   Display* display = nullptr;
   int screen = 0;
@@ -124,7 +131,9 @@ struct X11State {
   unsigned long flushedBefore = 0;  // the next request's serial at the last flush
   unsigned char lastError = 0;      // the last X error's code (0: none since cleared)
   bool failed = false;
-  std::string problem;  // why the display could not be used, for the line that says so
+  std::string problem;         // why the display could not be used, for the line that says so
+  desktop::HeldKeys keysDown;  // by keycode: pressed and not yet released
+  Exposed exposed;             // the expose series being gathered
 };
 
 X11State& State();

@@ -189,10 +189,7 @@ void NoteShown(XWin& x, long long start) {
   if (!x.mapped) return;  // the map's expose puts it again
   x.presentedOnce = true;
   desktop::NotePresent();
-  if (desktop::Tracing() && !IsBox(x)) {
-    const long long end = desktop::WallMicros();
-    desktop::Trace("present", end, end - start);
-  }
+  desktop::TracePresent(start, IsBox(x));
 }
 
 }  // namespace
@@ -239,7 +236,7 @@ void EndPicture(Window& w) {
     // A window manager may have mapped the window while its first frame
     // was drawn: put it where it is seen.
     if (!x->presentedOnce) HandleEvents(true);
-    const long long start = desktop::Tracing() ? desktop::WallMicros() : 0;
+    const long long start = desktop::TraceStart();
     x->shownWidth = cairo_image_surface_get_width(x->surface);
     x->shownHeight = cairo_image_surface_get_height(x->surface);
     cairo_surface_flush(x->surface);
@@ -262,7 +259,7 @@ void PresentExposed(XWin& x, int left, int top, int width, int height) {
   const int bottom = std::min(top + height, x.shownHeight);
   left = std::max(left, 0), top = std::max(top, 0);
   if (right <= left || bottom <= top) return;
-  const long long start = desktop::Tracing() ? desktop::WallMicros() : 0;
+  const long long start = desktop::TraceStart();
   Put(x, left, top, right - left, bottom - top);
   XFlush(XDisplay());
   NoteShown(x, start);

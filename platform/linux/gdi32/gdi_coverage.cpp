@@ -13,7 +13,7 @@
 
 namespace w32::gdi {
 
-Shape MakeShape(double x0, double y0, double x1, double y1, double rx, double ry) {
+RoundedBox MakeRoundedBox(double x0, double y0, double x1, double y1, double rx, double ry) {
   rx = std::clamp(rx, 0.0, std::max(0.0, (x1 - x0) / 2));
   ry = std::clamp(ry, 0.0, std::max(0.0, (y1 - y0) / 2));
   return {x0, y0, x1, y1, rx, ry};
@@ -35,26 +35,28 @@ Stroke MakeStroke(double x0, double y0, double x1, double y1, double half, bool 
 namespace {
 
 // ---- Spans on one sub-row -----------------------------------------------------------
-// Where a shape's corners start and end, as each sub-row's span needs it.
+// Where a rounded box's corners start and end, as each sub-row's span needs it.
 struct Corners {
   double top, bottom;  // heights of the corner ellipses' centres
   double ry;           // their vertical radius, 1 without corners (dy is 0 then)
 };
-Corners CornersOf(const Shape& s) { return {s.y0 + s.ry, s.y1 - s.ry, s.ry > 0 ? s.ry : 1}; }
-
-// The shape's horizontal extent at a height y inside its box.
-void SpanInside(const Shape& s, Corners c, double y, double* a, double* b) {
-  const double dy = std::max(std::max(c.top - y, y - c.bottom), 0.0);  // into a corner
-  const double t = dy / c.ry;
-  const double dx = s.rx * std::sqrt(std::max(0.0, 1 - t * t));
-  *a = s.x0 + s.rx - dx;
-  *b = s.x1 - s.rx + dx;
+Corners CornersOf(const RoundedBox& box) {
+  return {box.y0 + box.ry, box.y1 - box.ry, box.ry > 0 ? box.ry : 1};
 }
 
-// The shape's horizontal extent at height y (a >= b when it has none).
-void Span(const Shape& s, double y, double* a, double* b) {
+// The rounded box's horizontal extent at a height y inside the box.
+void SpanInside(const RoundedBox& box, Corners c, double y, double* a, double* b) {
+  const double dy = std::max(std::max(c.top - y, y - c.bottom), 0.0);  // into a corner
+  const double t = dy / c.ry;
+  const double dx = box.rx * std::sqrt(std::max(0.0, 1 - t * t));
+  *a = box.x0 + box.rx - dx;
+  *b = box.x1 - box.rx + dx;
+}
+
+// The rounded box's horizontal extent at height y (a >= b when it has none).
+void Span(const RoundedBox& box, double y, double* a, double* b) {
   *a = 1, *b = 0;
-  if (y >= s.y0 && y < s.y1 && s.x1 > s.x0) SpanInside(s, CornersOf(s), y, a, b);
+  if (y >= box.y0 && y < box.y1 && box.x1 > box.x0) SpanInside(box, CornersOf(box), y, a, b);
 }
 
 void StrokeSpan(const Stroke& s, double y, double* a, double* b) {
@@ -99,22 +101,23 @@ void Summarise(RowCover& c) {
   c.fullHi = every ? int(std::floor(minB)) : 0;
 }
 
-RowCover Cover(const Shape& s, int row) {
+RowCover Cover(const RoundedBox& box, int row) {
   RowCover c;
-  if (row >= s.y0 + s.ry && row + 1 <= s.y1 - s.ry && s.x1 > s.x0) {  // between the corners
-    std::fill(c.a, c.a + kSubRows, s.x0);
-    std::fill(c.b, c.b + kSubRows, s.x1);
-    c.anyLo = int(std::floor(s.x0)), c.fullLo = int(std::ceil(s.x0));
-    c.anyHi = int(std::ceil(s.x1)), c.fullHi = int(std::floor(s.x1));
+  if (row >= box.y0 + box.ry && row + 1 <= box.y1 - box.ry &&
+      box.x1 > box.x0) {  // between the corners
+    std::fill(c.a, c.a + kSubRows, box.x0);
+    std::fill(c.b, c.b + kSubRows, box.x1);
+    c.anyLo = int(std::floor(box.x0)), c.fullLo = int(std::ceil(box.x0));
+    c.anyHi = int(std::ceil(box.x1)), c.fullHi = int(std::floor(box.x1));
     return c;
   }
-  if (row >= s.y0 && row + 1 <= s.y1 && s.x1 > s.x0) {
+  if (row >= box.y0 && row + 1 <= box.y1 && box.x1 > box.x0) {
     // Every sub-row is inside the box: a loop without tests, which the
     // compiler works two sub-rows at a time.
-    const Corners corners = CornersOf(s);
-    for (int i = 0; i < kSubRows; ++i) SpanInside(s, corners, SubRow(row, i), &c.a[i], &c.b[i]);
+    const Corners corners = CornersOf(box);
+    for (int i = 0; i < kSubRows; ++i) SpanInside(box, corners, SubRow(row, i), &c.a[i], &c.b[i]);
   } else {
-    for (int i = 0; i < kSubRows; ++i) Span(s, SubRow(row, i), &c.a[i], &c.b[i]);
+    for (int i = 0; i < kSubRows; ++i) Span(box, SubRow(row, i), &c.a[i], &c.b[i]);
   }
   Summarise(c);
   return c;

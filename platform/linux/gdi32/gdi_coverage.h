@@ -1,7 +1,8 @@
 // What a figure or a line covers on one row of device pixels, for the
-// rasteriser (gdi_figure.cpp): the exact span on each of a few sub-rows,
-// each pixel's weights, and the row split into pieces of alike pixels.
-// Private to gdi_coverage.cpp and gdi_figure.cpp.
+// rasteriser (gdi_figure.cpp) and its kept plans (gdi_figure_plans.cpp):
+// the exact span on each of a few sub-rows, each pixel's weights, and the
+// row split into pieces of alike pixels.
+// Private to gdi_coverage.cpp, gdi_figure.cpp and gdi_figure_plans.cpp.
 //
 // Implements: rounded rectangles and ellipses (a box and corner radii) and
 // strokes with flat or round ends, each measured from an origin of its own.
@@ -20,11 +21,11 @@ constexpr int kSubRows = 8;
 
 // A rounded rectangle: the box, right and bottom excluded, and the radii of
 // its corner ellipses (at most half the box; the whole box is an ellipse).
-struct Shape {
+struct RoundedBox {
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   double rx = 0, ry = 0;
 };
-Shape MakeShape(double x0, double y0, double x1, double y1, double rx, double ry);
+RoundedBox MakeRoundedBox(double x0, double y0, double x1, double y1, double rx, double ry);
 
 // A stroke from (x0, y0) to (x1, y1), half its width either side, with round
 // or flat ends: a convex shape, so each sub-row meets it in one span.
@@ -40,10 +41,10 @@ Stroke MakeStroke(double x0, double y0, double x1, double y1, double half, bool 
 // inside with the fill, or a line painted with the pen; from its own origin.
 struct Outline {
   bool line = false;
-  Shape outer, inner;     // figure
-  bool outlined = false;  // figure: inner is a shape of its own, else it is outer
-  Stroke stroke;          // line
-  bool filled = false;    // the inside is painted, else it keeps what was there
+  RoundedBox outer, inner;  // figure
+  bool outlined = false;    // figure: inner is a box of its own, else it is outer
+  Stroke stroke;            // line
+  bool filled = false;      // the inside is painted, else it keeps what was there
   int left = 0, top = 0, right = 0, bottom = 0;  // every pixel it may touch
 };
 

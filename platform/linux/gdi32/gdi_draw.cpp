@@ -126,14 +126,14 @@ struct Span {
 };
 
 // Trims a copy to the parts that lie inside both surfaces.
-bool ClipSpan(Span& s, RECT dest, RECT src) {
-  int64_t shiftX = std::max({int64_t{0}, -s.dx, -s.sx});
-  int64_t shiftY = std::max({int64_t{0}, -s.dy, -s.sy});
-  s.dx += shiftX, s.sx += shiftX, s.width -= shiftX;
-  s.dy += shiftY, s.sy += shiftY, s.height -= shiftY;
-  s.width = std::min({s.width, dest.right - s.dx, src.right - s.sx});
-  s.height = std::min({s.height, dest.bottom - s.dy, src.bottom - s.sy});
-  return s.width > 0 && s.height > 0;
+bool ClipSpan(Span& span, RECT dest, RECT src) {
+  int64_t shiftX = std::max({int64_t{0}, -span.dx, -span.sx});
+  int64_t shiftY = std::max({int64_t{0}, -span.dy, -span.sy});
+  span.dx += shiftX, span.sx += shiftX, span.width -= shiftX;
+  span.dy += shiftY, span.sy += shiftY, span.height -= shiftY;
+  span.width = std::min({span.width, dest.right - span.dx, src.right - span.sx});
+  span.height = std::min({span.height, dest.bottom - span.dy, src.bottom - span.sy});
+  return span.width > 0 && span.height > 0;
 }
 
 bool SameImageFormat(cairo_surface_t* a, cairo_surface_t* b) {
@@ -141,16 +141,16 @@ bool SameImageFormat(cairo_surface_t* a, cairo_surface_t* b) {
          cairo_image_surface_get_format(a) == cairo_image_surface_get_format(b);
 }
 
-void CopyRows(cairo_surface_t* dest, cairo_surface_t* src, const Span& s) {
+void CopyRows(cairo_surface_t* dest, cairo_surface_t* src, const Span& span) {
   const PixelRows from = OpenPixels(src);
   const PixelRows to = OpenPixels(dest);
-  bool upward = dest == src && s.dy > s.sy;  // overlapping copy downwards: go from the bottom
-  for (int64_t i = 0; i < s.height; ++i) {
-    int64_t row = upward ? s.height - 1 - i : i;
-    std::memmove(to.Row(s.dy + row) + s.dx, from.Row(s.sy + row) + s.sx,
-                 size_t(s.width) * sizeof(uint32_t));
+  bool upward = dest == src && span.dy > span.sy;  // overlapping copy downwards: go from the bottom
+  for (int64_t i = 0; i < span.height; ++i) {
+    int64_t row = upward ? span.height - 1 - i : i;
+    std::memmove(to.Row(span.dy + row) + span.dx, from.Row(span.sy + row) + span.sx,
+                 size_t(span.width) * sizeof(uint32_t));
   }
-  cairo_surface_mark_dirty_rectangle(dest, s.dx, s.dy, s.width, s.height);
+  cairo_surface_mark_dirty_rectangle(dest, span.dx, span.dy, span.width, span.height);
 }
 
 // Where each device pixel of a logical span at scale to reads from, at scale
@@ -171,14 +171,14 @@ std::vector<int64_t> SourceOf(int64_t at, int64_t length, int64_t shift, double 
 // A copy between pictures of which one is at a fractional scale, pixel by
 // pixel; false when either is not an image of ours or they overlap.
 bool CopyFractional(cairo_surface_t* dest, double destScale, cairo_surface_t* src, double srcScale,
-                    const Span& s) {
+                    const Span& span) {
   if (dest == src || !SameImageFormat(dest, src)) return false;
   const RECT bounds = SurfaceBounds(dest);
-  const std::vector<int64_t> columns =
-      SourceOf(s.dx, s.width, s.sx - s.dx, destScale, srcScale, SurfaceBounds(src).right);
-  const std::vector<int64_t> rows =
-      SourceOf(s.dy, s.height, s.sy - s.dy, destScale, srcScale, SurfaceBounds(src).bottom);
-  const int64_t left = DeviceEdge(s.dx, destScale), top = DeviceEdge(s.dy, destScale);
+  const std::vector<int64_t> columns = SourceOf(span.dx, span.width, span.sx - span.dx, destScale,
+                                                srcScale, SurfaceBounds(src).right);
+  const std::vector<int64_t> rows = SourceOf(span.dy, span.height, span.sy - span.dy, destScale,
+                                             srcScale, SurfaceBounds(src).bottom);
+  const int64_t left = DeviceEdge(span.dx, destScale), top = DeviceEdge(span.dy, destScale);
   const PixelRows from = OpenPixels(src), to = OpenPixels(dest);
   const int64_t x0 = std::max<int64_t>(left, 0),
                 x1 = std::min<int64_t>(left + columns.size(), bounds.right);
@@ -198,30 +198,30 @@ bool CopyFractional(cairo_surface_t* dest, double destScale, cairo_surface_t* sr
 // A copy between pictures of different whole scales: each logical pixel of
 // the source becomes destScale device pixels square.
 void PaintScaled(cairo_surface_t* dest, double destScale, cairo_surface_t* src, double srcScale,
-                 const Span& s) {
+                 const Span& span) {
   const bool whole = destScale == std::floor(destScale) && srcScale == std::floor(srcScale);
-  if (!whole && CopyFractional(dest, destScale, src, srcScale, s)) return;
+  if (!whole && CopyFractional(dest, destScale, src, srcScale, span)) return;
   cairo_t* cr = cairo_create(dest);
   cairo_scale(cr, destScale, destScale);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   cairo_pattern_t* pattern = cairo_pattern_create_for_surface(src);
   cairo_matrix_t m;
   cairo_matrix_init_scale(&m, srcScale, srcScale);
-  cairo_matrix_translate(&m, double(s.sx - s.dx), double(s.sy - s.dy));
+  cairo_matrix_translate(&m, double(span.sx - span.dx), double(span.sy - span.dy));
   cairo_pattern_set_matrix(pattern, &m);
   cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
   cairo_set_source(cr, pattern);
-  cairo_rectangle(cr, double(s.dx), double(s.dy), double(s.width), double(s.height));
+  cairo_rectangle(cr, double(span.dx), double(span.dy), double(span.width), double(span.height));
   cairo_fill(cr);
   cairo_pattern_destroy(pattern);
   cairo_destroy(cr);
 }
 
-void PaintRows(cairo_surface_t* dest, cairo_surface_t* src, const Span& s) {
+void PaintRows(cairo_surface_t* dest, cairo_surface_t* src, const Span& span) {
   cairo_t* cr = cairo_create(dest);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_surface(cr, src, s.dx - s.sx, s.dy - s.sy);
-  cairo_rectangle(cr, s.dx, s.dy, s.width, s.height);
+  cairo_set_source_surface(cr, src, span.dx - span.sx, span.dy - span.sy);
+  cairo_rectangle(cr, span.dx, span.dy, span.width, span.height);
   cairo_fill(cr);
   cairo_destroy(cr);
 }
@@ -306,9 +306,9 @@ BOOL LineTo(HDC dc, int x, int y) {
 }
 
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop) {
-  Dc* d = LookupDc(dest);
-  Dc* s = LookupDc(source);
-  if (!d || !s || rop != SRCCOPY) return FALSE;
+  Dc* destDc = LookupDc(dest);
+  Dc* sourceDc = LookupDc(source);
+  if (!destDc || !sourceDc || rop != SRCCOPY) return FALSE;
   if (CallsReported()) {
     ReportCall({DrawCall::What::Blit,
                 dest,
@@ -316,23 +316,23 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, i
                  int(std::clamp<int64_t>(int64_t{y} + height, INT32_MIN, INT32_MAX))}});
   }
   Span span{x, y, sx, sy, width, height};
-  if (!ClipSpan(span, DcBounds(*d), DcBounds(*s))) return TRUE;
-  MaterializeDc(*d);  // drawn on other than by its recording from here on
+  if (!ClipSpan(span, DcBounds(*destDc), DcBounds(*sourceDc))) return TRUE;
+  MaterializeDc(*destDc);  // drawn on other than by its recording from here on
   const RECT area{LONG(span.dx), LONG(span.dy), LONG(span.dx + span.width),
                   LONG(span.dy + span.height)};
-  if (const Recording* r = DcRecording(*s);
-      r && span.dx == span.sx && span.dy == span.sy && BlitRecording(*d, *r, area)) {
+  if (const Recording* r = DcRecording(*sourceDc);
+      r && span.dx == span.sx && span.dy == span.sy && BlitRecording(*destDc, *r, area)) {
     return TRUE;
   }
-  MaterializeDc(*s);
-  if (!d->target || !s->target) return TRUE;
-  if (d->scale != 1 || s->scale != 1) {
-    PaintScaled(d->target, d->scale, s->target, s->scale, span);
-  } else if (SameImageFormat(d->target, s->target)) {
-    CopyRows(d->target, s->target, span);
+  MaterializeDc(*sourceDc);
+  if (!destDc->target || !sourceDc->target) return TRUE;
+  if (destDc->scale != 1 || sourceDc->scale != 1) {
+    PaintScaled(destDc->target, destDc->scale, sourceDc->target, sourceDc->scale, span);
+  } else if (SameImageFormat(destDc->target, sourceDc->target)) {
+    CopyRows(destDc->target, sourceDc->target, span);
   } else {
-    PaintRows(d->target, s->target, span);
+    PaintRows(destDc->target, sourceDc->target, span);
   }
-  NoteDirectDrawing(*d, DeviceRect(area, d->scale));
+  NoteDirectDrawing(*destDc, DeviceRect(area, destDc->scale));
   return TRUE;
 }

@@ -15,7 +15,7 @@
 // fractions of a pixel there, and its plan is kept from the whole pixel at
 // or before its corner.
 // A figure or line near the picture is drawn from a kept plan of all its
-// rows; one reaching far beyond it is worked out row by row inside the clip
+// rows (gdi_figure_plans.cpp); one reaching far beyond it is worked out row by row inside the clip
 // only, so its cost is that of its visible part. Both give each pixel the
 // value its coverage gives it, wherever the clip's edges fall.
 // On a surface that is not an image (never a window's picture) the same
@@ -25,13 +25,10 @@
 // inside the clip exceeds 2^26 pixels is not drawn.
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <cwchar>
-#include <list>
-#include <unordered_map>
-#include <vector>
 
 #include "platform/linux/gdi32/gdi_coverage.h"
+#include "platform/linux/gdi32/gdi_figure_plans.h"
 #include "platform/linux/gdi32/gdi_internal.h"
 
 namespace w32::gdi {
@@ -80,16 +77,6 @@ struct Written {
 };
 
 // ---- Outlines of entries, in device pixels ------------------------------------------------
-// Everything a figure's outline depends on: its box from its origin, the
-// whole pixel at or before its top left corner (a fraction only where a
-// figure keeps its exact place at a fractional scale), its corners and pens.
-struct FigureKey {
-  double x0, y0, x1, y1, cornerWidth, cornerHeight;
-  int penWidth, unit;
-  bool outlined, filled;
-  bool operator==(const FigureKey&) const = default;
-};
-
 struct PlacedFigure {
   FigureKey key;
   int originX, originY;
@@ -108,38 +95,30 @@ Outline FigureOutline(const FigureKey& k) {
   Outline o;
   o.outlined = k.outlined, o.filled = k.filled;
   const double x0 = k.x0, y0 = k.y0, x1 = k.x1, y1 = k.y1;
-  o.outer = MakeShape(x0, y0, x1, y1, k.cornerWidth / 2.0, k.cornerHeight / 2.0);
+  o.outer = MakeRoundedBox(x0, y0, x1, y1, k.cornerWidth / 2.0, k.cornerHeight / 2.0);
   o.inner = o.outer;
   // A 1-pixel pen is unit device pixels wide and the outermost pixels'
   // centres are half a unit in.
   const double unit = k.unit;
   if (k.outlined && k.penWidth == k.unit) {
-    o.inner =
-        MakeShape(x0 + unit, y0 + unit, x1 - unit, y1 - unit, o.outer.rx - unit, o.outer.ry - unit);
+    o.inner = MakeRoundedBox(x0 + unit, y0 + unit, x1 - unit, y1 - unit, o.outer.rx - unit,
+                             o.outer.ry - unit);
   } else if (k.outlined) {
     // A wide pen is centred on the path through the outermost pixels' centres
     // and has round joins: the band between the path grown and shrunk by half
     // the pen.
     const double half = k.penWidth / 2.0, centre = 0.5 * unit;
-    const Shape path = MakeShape(x0 + centre, y0 + centre, x1 - centre, y1 - centre,
-                                 k.cornerWidth / 2.0, k.cornerHeight / 2.0);
-    o.outer = MakeShape(path.x0 - half, path.y0 - half, path.x1 + half, path.y1 + half,
-                        path.rx + half, path.ry + half);
-    o.inner = MakeShape(path.x0 + half, path.y0 + half, path.x1 - half, path.y1 - half,
-                        path.rx - half, path.ry - half);
+    const RoundedBox path = MakeRoundedBox(x0 + centre, y0 + centre, x1 - centre, y1 - centre,
+                                           k.cornerWidth / 2.0, k.cornerHeight / 2.0);
+    o.outer = MakeRoundedBox(path.x0 - half, path.y0 - half, path.x1 + half, path.y1 + half,
+                             path.rx + half, path.ry + half);
+    o.inner = MakeRoundedBox(path.x0 + half, path.y0 + half, path.x1 - half, path.y1 - half,
+                             path.rx - half, path.ry - half);
   }
   o.left = int(std::floor(o.outer.x0)), o.right = int(std::ceil(o.outer.x1));
   o.top = int(std::floor(o.outer.y0)), o.bottom = int(std::ceil(o.outer.y1));
   return o;
 }
-
-// A line's stroke from its plan's origin, the whole pixel at or before its
-// leftmost and topmost ink: its rows are then its own wherever it is.
-struct LineKey {
-  double x0, y0, x1, y1, width;
-  bool round;
-  bool operator==(const LineKey&) const = default;
-};
 
 struct PlacedLine {
   LineKey key;
@@ -197,52 +176,7 @@ void DrawRows(cairo_surface_t* s, RECT limits, const Outline& o, int originX, in
   w.Mark(s);
 }
 
-// ---- Kept plans -------------------------------------------------------------------------
-// The same cards, buttons, discs and ticks are drawn every frame. An
-// outline's rows, their pieces and the weights of its edge pixels depend
-// only on the outline, so they are worked out once, from its origin, and
-// kept; drawing is then fills and weighted blends.
-struct PlannedPiece {
-  int from, to;  // from the origin
-  PieceKind kind;
-  uint32_t weights;  // Blend: index of the first pixel's outer weight
-};
-
-struct Plan {
-  int top = 0;                     // first row, from the origin
-  std::vector<uint32_t> rowStart;  // row i's pieces: [rowStart[i], rowStart[i + 1])
-  std::vector<PlannedPiece> pieces;
-  std::vector<uint16_t> weights;  // outer and inner weight per blended pixel
-  size_t Bytes() const {
-    return rowStart.capacity() * sizeof(uint32_t) + pieces.capacity() * sizeof(PlannedPiece) +
-           weights.capacity() * sizeof(uint16_t);
-  }
-};
-
-Plan BuildPlan(const Outline& o) {
-  constexpr int kWide = 1 << 28;
-  Plan plan;
-  plan.top = o.top;
-  for (int y = o.top; y < o.bottom; ++y) {
-    plan.rowStart.push_back(uint32_t(plan.pieces.size()));
-    RowCover outer, inner;
-    CoverRow(o, y, &outer, &inner);
-    const RowPieces row = SplitRow(outer, inner, o.filled, -kWide, kWide);
-    for (int k = 0; k < row.count; ++k) {
-      const Piece& piece = row.pieces[k];
-      plan.pieces.push_back({piece.from, piece.to, piece.kind, uint32_t(plan.weights.size())});
-      if (piece.kind != PieceKind::Blend) continue;
-      for (int x = piece.from; x < piece.to; ++x) {
-        const Weights w = PixelWeights(o, outer, inner, x);
-        plan.weights.push_back(uint16_t(w.outer));
-        plan.weights.push_back(uint16_t(w.inner));
-      }
-    }
-  }
-  plan.rowStart.push_back(uint32_t(plan.pieces.size()));
-  return plan;
-}
-
+// ---- Kept plans (gdi_figure_plans.cpp) ------------------------------------------------------
 // Draws a kept plan with its origin at (originX, originY), within limits.
 void DrawPlan(cairo_surface_t* s, RECT limits, const Plan& plan, int originX, int originY,
               const Ink& ink) {
@@ -271,89 +205,6 @@ void DrawPlan(cairo_surface_t* s, RECT limits, const Plan& plan, int originX, in
   w.Mark(s);
 }
 
-struct FigureKeyHash {
-  size_t operator()(const FigureKey& k) const {
-    size_t h = 1469598103934665603ull;
-    for (double v : {k.x0, k.y0, k.x1, k.y1, k.cornerWidth, k.cornerHeight}) {
-      uint64_t bits;
-      std::memcpy(&bits, &v, sizeof bits);
-      h = (h ^ size_t(bits)) * 1099511628211ull;
-    }
-    for (int v : {k.penWidth, k.unit, int(k.outlined) * 2 + int(k.filled)}) {
-      h = (h ^ size_t(uint32_t(v))) * 1099511628211ull;
-    }
-    return h;
-  }
-};
-
-struct LineKeyHash {
-  size_t operator()(const LineKey& k) const {
-    size_t h = 1469598103934665603ull;
-    for (double v : {k.x0, k.y0, k.x1, k.y1, k.width, k.round ? 1.0 : 0.0}) {
-      uint64_t bits;
-      std::memcpy(&bits, &v, sizeof bits);
-      h = (h ^ size_t(bits)) * 1099511628211ull;
-    }
-    return h;
-  }
-};
-
-// Plans kept at most, in bytes, per cache and at scale 1 (scale squared
-// times that above, the scale a fraction or not): every page's figures fit, about half of it, and a
-// clock's hands, whose every position is a plan of its own and seldom comes
-// back, cannot make the clock grow all day.
-constexpr size_t kPlanBudget = size_t{1} << 20;
-
-// Kept plans by key; the least recently used go first when they outgrow the
-// budget.
-template <typename Key, typename Hash>
-struct KeptPlans {
-  struct Kept {
-    Plan plan;
-    typename std::list<Key>::iterator age;  // in `recent`
-  };
-  std::unordered_map<Key, Kept, Hash> plans;
-  std::list<Key> recent;  // most recently used first
-  size_t bytes = 0;
-  template <typename Build>
-  const Plan& Get(const Key& key, Build build) {
-    if (auto found = plans.find(key); found != plans.end()) {
-      recent.splice(recent.begin(), recent, found->second.age);
-      return found->second.plan;
-    }
-    Plan plan = build();
-    const size_t budget = size_t(double(kPlanBudget) * LargestScale() * LargestScale());
-    while (!recent.empty() && bytes + plan.Bytes() > budget) {
-      auto oldest = plans.find(recent.back());
-      bytes -= oldest->second.plan.Bytes();
-      plans.erase(oldest);
-      recent.pop_back();
-    }
-    bytes += plan.Bytes();
-    recent.push_front(key);
-    return plans.emplace(key, Kept{std::move(plan), recent.begin()}).first->second.plan;
-  }
-  void Clear() {
-    plans.clear();
-    recent.clear();
-    bytes = 0;
-  }
-};
-
-// The kept plans, or while the test hook asks for cold caches, plans of
-// their own.
-KeptPlans<FigureKey, FigureKeyHash>& Figures() {
-  static auto* cache = new KeptPlans<FigureKey, FigureKeyHash>;
-  static auto* cold = new KeptPlans<FigureKey, FigureKeyHash>;
-  return TestHooks().coldCaches ? *cold : *cache;
-}
-
-KeptPlans<LineKey, LineKeyHash>& Lines() {
-  static auto* cache = new KeptPlans<LineKey, LineKeyHash>;
-  static auto* cold = new KeptPlans<LineKey, LineKeyHash>;
-  return TestHooks().coldCaches ? *cold : *cache;
-}
-
 // ---- Which way ----------------------------------------------------------------------------
 // A plan is kept for an outline that lies within the picture grown by its
 // own size each way, where planning all of it costs about what drawing it
@@ -378,7 +229,7 @@ void Draw(cairo_surface_t* s, RECT clip, const DeviceFigure& f, RasterPath path)
     DrawRows(s, limits, o, placed.originX, placed.originY, ink);
     return;
   }
-  const Plan& plan = Figures().Get(placed.key, [&] { return BuildPlan(o); });
+  const Plan& plan = FigurePlan(placed.key, o);
   DrawPlan(s, limits, plan, placed.originX, placed.originY, ink);
 }
 
@@ -391,7 +242,7 @@ void Draw(cairo_surface_t* s, RECT clip, const DeviceLine& l, RasterPath path) {
     DrawRows(s, limits, o, line.originX, line.originY, ink);
     return;
   }
-  const Plan& plan = Lines().Get(line.key, [&] { return BuildPlan(o); });
+  const Plan& plan = LinePlan(line.key, o);
   DrawPlan(s, limits, plan, line.originX, line.originY, ink);
 }
 
@@ -455,11 +306,6 @@ void Raster(cairo_surface_t* s, RECT clip, const Entry& e, const Geometry& g, Ra
 }
 
 }  // namespace
-
-void ForgetPlans() {
-  Figures().Clear();
-  Lines().Clear();
-}
 
 void RasterFigure(cairo_surface_t* s, RECT clip, const Entry& e, RasterPath path) {
   Raster(s, clip, e, FigureAt(e), path);

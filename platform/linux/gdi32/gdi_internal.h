@@ -2,6 +2,25 @@
 // handles, the recorded drawing and the rasterisers that replay it. Private
 // to gdi32/ and the GDI seams in testing/.
 //
+// Where a pixel comes from: a label's way to the screen, a step a line.
+//   render/kit.cpp        DrawLabel: DrawTextW on the app's off-screen memory DC
+//   gdi_text.cpp          DrawTextW: lays the text out (Layout) for its box; one text Entry
+//   gdi_record.cpp        Submit: the entry joins the memory bitmap's Recording, undrawn
+//   gdi_draw.cpp          BitBlt onto the window's surface DC: a one-to-one copy, BlitRecording
+//   gdi_record.cpp        BlitRecording: onto the window's RetainedPicture, what changed only
+//   gdi_scale.cpp         ScaleRecording: at a scale, every entry in device pixels (ScaledEntry)
+//   gdi_record.cpp        Diff with the picture's shown recording: the damage; Replay draws it
+//   gdi_draw.cpp          DrawEntry: RasterBox, RasterFigure and RasterLine, DrawTextEntry
+//   gdi_layouts.cpp       Layout: the text shaped by Pango in the face TextAt scales, kept
+//   gdi_glyph_masks.cpp   RenderInk (or PatchInk, in Diff): the glyphs' A8 mask, kept
+//   gdi_text.cpp          BlitInk: the mask composited in the text colour onto the picture
+//   user32/user_queue.cpp EndPaint: the backend's endPaint puts the picture's Damage() on screen
+// The surface DC is BeginPaint's (user32/user_queue.cpp: CreateSurfaceDc on the
+// backend's surface, with the window's picture and scale). The backends put
+// the damage on screen in backends/x11_present.cpp (EndPicture) and
+// backends/wayland_present.cpp (EndPaint). A copy that is not one to one
+// materialises the bitmap (Materialize) and copies pixels instead.
+//
 // Implements: one table of type-tagged, generation-checked slots, so a null,
 // deleted, reused or wrong-type handle is recognised and never dereferenced;
 // drawing entries that hold everything that decides their pixels.
@@ -24,7 +43,7 @@ namespace w32::gdi {
 
 enum class Kind : uint8_t { Free, Brush, Pen, Font, Bitmap, Dc };
 
-// ---- Fonts ------------------------------------------------------------------------
+// ---- Fonts (made in gdi_fonts.cpp) ----------------------------------------------------------
 // One face per set of attributes, shared by every font made with them and by
 // the recorded text drawn in it, so a recording outlives the font's handle.
 struct FontFace {
@@ -69,7 +88,7 @@ struct Bitmap {
   std::unique_ptr<Recording> recording;  // the drawing on it, until its pixels are needed
 };
 
-struct RetainedPicture;
+struct RetainedPicture;  // a window's picture: what drew it, what changed (gdi_record.cpp)
 
 struct Dc {
   bool memory = false;                 // false: draws onto a surface its creator owns
@@ -136,10 +155,7 @@ struct Recording {
   }
 };
 
-// Everything the pixels of two entries depend on is equal.
-bool SameDrawing(const Entry& a, const Recording& ra, const Entry& b, const Recording& rb);
-
-// ---- Handle table (gdi_objects.cpp) ---------------------------------------------------
+// ---- gdi_objects.cpp: the handle table and the surface DCs ----------------------------------
 // The live object of that kind behind a handle, or nullptr.
 Object* Lookup(const void* handle, Kind kind);
 // Any live object behind a handle, or nullptr.
@@ -156,8 +172,13 @@ Recording* DcRecording(const Dc& dc);
 Bitmap* DcBitmap(const Dc& dc);
 // Brushes, pens, fonts, bitmaps and memory DCs alive now.
 int LiveObjects();
+// The largest scale a surface DC has drawn at: caches of device-pixel work
+// (glyph masks, figure plans) hold scale squared times as much.
+double LargestScale();
 
-// ---- Recording and replay (gdi_record.cpp) ------------------------------------------------
+// ---- gdi_record.cpp: recording, comparing and replaying -------------------------------------
+// Everything the pixels of two entries depend on is equal.
+bool SameDrawing(const Entry& a, const Recording& ra, const Entry& b, const Recording& rb);
 // Records the entry on a recorded bitmap, or draws it at once on pixels.
 // text is copied for text entries.
 void Submit(Dc& dc, Entry entry, const WCHAR* text = nullptr, size_t length = 0);
@@ -167,6 +188,8 @@ void Materialize(Bitmap& bitmap);
 void MaterializeDc(Dc& dc);
 // What a DC can draw on: its recording's size, or its surface's bounds.
 RECT DcBounds(const Dc& dc);
+// The surface's size; not image surfaces report no bounds of their own.
+RECT SurfaceBounds(cairo_surface_t* s);
 // A recording for a new bitmap, reusing a finished one's memory.
 std::unique_ptr<Recording> NewRecording(int width, int height);
 void RecycleRecording(std::unique_ptr<Recording> recording);
@@ -179,7 +202,11 @@ void ReplayPlainly(cairo_surface_t* s, const Recording& r, RECT area);
 // replays what meets the copied span (only what changed, onto a window's
 // retained picture). False when it cannot, and the caller materialises.
 bool BlitRecording(Dc& dest, const Recording& source, RECT span);
-// ---- Scale (gdi_scale.cpp) --------------------------------------------------------------
+// Drawing on a window's picture other than by a recording: the next paint
+// replays all of it, and this area is presented.
+void NoteDirectDrawing(Dc& dc, RECT box);
+
+// ---- gdi_scale.cpp: the entries in device pixels --------------------------------------------
 // The entry drawn at a scale: its box, within bounds, in device pixels.
 Entry ScaledEntry(const Entry& e, double scale, const WCHAR* text, RECT bounds);
 // Every entry of from at that scale, into to.
@@ -217,11 +244,10 @@ DeviceLine LineAt(const Entry& e);
 // A text entry as drawn at its scale: the rectangle in device pixels, the
 // face at scale times its em.
 Entry TextAt(const Entry& e);
-// Drawing on a window's picture other than by a recording: the next paint
-// replays all of it, and this area is presented.
-void NoteDirectDrawing(Dc& dc, RECT box);
 
-// ---- Rasterisers: pixels of an RGB24 or ARGB32 image surface, within clip --------------------
+// ---- gdi_draw.cpp: drawing an entry; pixels of RGB24 and ARGB32 images ----------------------
+// Draws one entry within clip, exactly as it would be drawn unclipped there.
+void DrawEntry(cairo_surface_t* s, RECT clip, const Entry& e, const WCHAR* text);
 // False when the surface is of another kind and cairo must draw.
 bool WritablePixels(cairo_surface_t* s);
 // The rows of a writable surface, flushed so that what cairo drew is there;
@@ -235,10 +261,14 @@ inline PixelRows OpenPixels(cairo_surface_t* s) {
   cairo_surface_flush(s);
   return {cairo_image_surface_get_data(s), cairo_image_surface_get_stride(s)};
 }
+// A cairo context on s, clipped to clip, for what the rasterisers do not draw.
+cairo_t* ClippedCairo(cairo_surface_t* s, RECT clip);
+
+// ---- gdi_raster.cpp: boxes ------------------------------------------------------------------
+// Fills r within clip; false, and nothing drawn, when the surface is not writable.
 bool RasterBox(cairo_surface_t* s, RECT clip, RECT r, COLORREF color);
-// The largest scale a surface DC has drawn at: caches of device-pixel work
-// (glyph masks, figure plans) hold scale squared times as much.
-double LargestScale();
+
+// ---- gdi_figure.cpp, gdi_figure_plans.cpp: figures and lines --------------------------------
 // How a figure or line reaches the pixels: the way chosen by where it lies,
 // or one way forced, for the test that compares them. Both give every pixel
 // the same value.
@@ -256,14 +286,35 @@ void RasterFigure(cairo_surface_t* s, RECT clip, const Entry& e,
 void RasterLine(cairo_surface_t* s, RECT clip, const Entry& e,
                 RasterPath path = RasterPath::Chosen);
 // Drops the figure and line plans drawing keeps (the cold ones while the
-// test hook asks for cold caches).
+// test hook asks for cold caches); in gdi_figure_plans.cpp.
 void ForgetPlans();
 // background, pen and fill mixed by the outer and inner coverage, in 256ths
 // (0 <= wi <= wo <= 256): background * (256 - wo) + pen * (wo - wi) + fill * wi.
 uint32_t BlendWeights(uint32_t background, uint32_t pen, uint32_t fill, uint32_t wo, uint32_t wi);
-// Draws one entry within clip, exactly as it would be drawn unclipped there.
-void DrawEntry(cairo_surface_t* s, RECT clip, const Entry& e, const WCHAR* text);
+
+// ---- gdi_fonts.cpp: faces -------------------------------------------------------------------
+// The face CreateFontW's attributes make, shared with every font made alike.
+FaceRef MakeFace(int height, int weight, bool italic, bool underline, bool strikeOut,
+                 const WCHAR* faceName);
+// The family a face's description names for a comma-separated list: the one
+// fontconfig finds, where it would try the same fonts for it as for the list
+// (then Pango looks the fonts up once instead of twice), else the list.
+std::string DescribedFamily(const std::string& families, int weight, bool italic);
+// The face at scale times its em size, shared like every other face.
+FaceRef ScaledFace(const FaceRef& face, double scale);
+
+// ---- gdi_layouts.cpp: shaped texts ----------------------------------------------------------
+// Drops the layouts and glyph masks drawing keeps (the cold ones while the
+// test hook asks for cold caches).
+void ForgetLayouts();
+
+// ---- gdi_text.cpp: texts placed and drawn ---------------------------------------------------
+// Draws a text entry whose rectangle and face are in device pixels (TextAt).
 void DrawTextEntry(cairo_surface_t* s, RECT clip, const Entry& e, const WCHAR* text);
+// Where a text entry's pixels may fall, from its own layout.
+RECT TextEntryBox(const Entry& e, const WCHAR* text);
+
+// ---- gdi_glyph_masks.cpp: comparing glyph masks ---------------------------------------------
 // Two transparent texts in the same place, font and colour that differ only
 // in their characters: *changed is the box of the pixels whose glyph
 // coverage differs (empty when none does). False when they differ otherwise.
@@ -279,8 +330,6 @@ struct InkRow {
 // two rows differ; false when they are alike over the whole span.
 bool RowDifference(const InkRow& a, const InkRow& b, int64_t lo, int64_t hi, int64_t* first,
                    int64_t* last);
-// A cairo context on s, clipped to clip, for what the rasterisers do not draw.
-cairo_t* ClippedCairo(cairo_surface_t* s, RECT clip);
 
 // ---- The test build's draw hook ------------------------------------------------------
 using w32::DrawCall;
@@ -288,19 +337,6 @@ inline void ReportCall(const DrawCall& call) {
   if (auto hook = TestHooks().drawn) hook(call);
 }
 inline bool CallsReported() { return TestHooks().drawn != nullptr; }
-
-// ---- Text (gdi_fonts, gdi_layouts, gdi_glyph_masks, gdi_text.cpp) -----------------------
-FaceRef MakeFace(int height, int weight, bool italic, bool underline, bool strikeOut,
-                 const WCHAR* faceName);
-void ForgetLayouts();
-// The family a face's description names for a comma-separated list: the one
-// fontconfig finds, where it would try the same fonts for it as for the list
-// (then Pango looks the fonts up once instead of twice), else the list.
-std::string DescribedFamily(const std::string& families, int weight, bool italic);
-// The face at scale times its em size, shared like every other face.
-FaceRef ScaledFace(const FaceRef& face, double scale);
-// Where a text entry's pixels may fall, from its own layout.
-RECT TextEntryBox(const Entry& e, const WCHAR* text);
 
 // ---- Small helpers ------------------------------------------------------------------------
 inline bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
@@ -318,8 +354,6 @@ inline RECT Union(const RECT& a, const RECT& b) {
   return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
           std::max(a.bottom, b.bottom)};
 }
-// The surface's size; not image surfaces report no bounds of their own.
-RECT SurfaceBounds(cairo_surface_t* s);
 // 0xFFRRGGBB from a COLORREF (0x00BBGGRR).
 inline uint32_t PixelOf(COLORREF c) {
   return 0xFF000000u | (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) |

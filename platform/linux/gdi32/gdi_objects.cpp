@@ -31,7 +31,7 @@ constexpr int kMaxBitmapSide = 16384;
 constexpr int64_t kMaxBitmapPixels = int64_t{1} << 26;
 constexpr uint32_t kMaxSlots = 1u << 24;
 
-struct Table {
+struct HandleTable {
   std::deque<Object> slots;      // deque: records never move
   std::vector<Object*> byIndex;  // slots[i], without the deque's arithmetic on every lookup
   std::vector<uint32_t> freeSlots;
@@ -40,8 +40,8 @@ struct Table {
   bool stockMade = false;
 };
 
-Table& T() {
-  static Table table;
+HandleTable& Handles() {
+  static HandleTable table;
   return table;
 }
 
@@ -68,23 +68,23 @@ HGDIOBJ MakeStockPen(bool null, COLORREF color) {
 }
 
 void MakeStock() {
-  Table& t = T();
-  if (t.stockMade) return;
-  t.stockMade = true;
-  t.stock[WHITE_BRUSH] = MakeStockBrush(false, RGB(255, 255, 255));
-  t.stock[LTGRAY_BRUSH] = MakeStockBrush(false, RGB(192, 192, 192));
-  t.stock[GRAY_BRUSH] = MakeStockBrush(false, RGB(128, 128, 128));
-  t.stock[DKGRAY_BRUSH] = MakeStockBrush(false, RGB(64, 64, 64));
-  t.stock[BLACK_BRUSH] = MakeStockBrush(false, RGB(0, 0, 0));
-  t.stock[NULL_BRUSH] = MakeStockBrush(true, 0);
-  t.stock[WHITE_PEN] = MakeStockPen(false, RGB(255, 255, 255));
-  t.stock[BLACK_PEN] = MakeStockPen(false, RGB(0, 0, 0));
-  t.stock[NULL_PEN] = MakeStockPen(true, 0);
+  HandleTable& table = Handles();
+  if (table.stockMade) return;
+  table.stockMade = true;
+  table.stock[WHITE_BRUSH] = MakeStockBrush(false, RGB(255, 255, 255));
+  table.stock[LTGRAY_BRUSH] = MakeStockBrush(false, RGB(192, 192, 192));
+  table.stock[GRAY_BRUSH] = MakeStockBrush(false, RGB(128, 128, 128));
+  table.stock[DKGRAY_BRUSH] = MakeStockBrush(false, RGB(64, 64, 64));
+  table.stock[BLACK_BRUSH] = MakeStockBrush(false, RGB(0, 0, 0));
+  table.stock[NULL_BRUSH] = MakeStockBrush(true, 0);
+  table.stock[WHITE_PEN] = MakeStockPen(false, RGB(255, 255, 255));
+  table.stock[BLACK_PEN] = MakeStockPen(false, RGB(0, 0, 0));
+  table.stock[NULL_PEN] = MakeStockPen(true, 0);
   Object* o = nullptr;
-  t.stock[SYSTEM_FONT] = NewObject(Kind::Font, &o);
+  table.stock[SYSTEM_FONT] = NewObject(Kind::Font, &o);
   o->stock = true;  // its face comes with MakeStockFace
-  t.stock[DEFAULT_GUI_FONT] = t.stock[SYSTEM_FONT];
-  t.stockBitmap = NewObject(Kind::Bitmap, &o);
+  table.stock[DEFAULT_GUI_FONT] = table.stock[SYSTEM_FONT];
+  table.stockBitmap = NewObject(Kind::Bitmap, &o);
   o->stock = true;
   o->bitmap.surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
   o->bitmap.width = o->bitmap.height = 1;
@@ -95,7 +95,7 @@ void MakeStock() {
 // registered with does not keep the window from being shown meanwhile.
 void MakeStockFace() {
   MakeStock();
-  Object* o = LookupAny(T().stock[SYSTEM_FONT]);
+  Object* o = LookupAny(Handles().stock[SYSTEM_FONT]);
   if (o && !o->font.face) o->font.face = MakeFace(-12, FW_NORMAL, false, false, false, L"Segoe UI");
 }
 
@@ -105,7 +105,7 @@ void FreeSlot(HGDIOBJ handle, Object& o) {
   uint32_t next = o.generation + 1 ? o.generation + 1 : 1;
   o = Object();
   o.generation = next;
-  T().freeSlots.push_back(static_cast<uint32_t>((value & 0xFFFFFF) - 1));
+  Handles().freeSlots.push_back(static_cast<uint32_t>((value & 0xFFFFFF) - 1));
 }
 
 void Unselect(HGDIOBJ handle) {
@@ -130,13 +130,13 @@ HDC NewDc(bool memory, cairo_surface_t* target, HGDIOBJ bitmap) {
   Object* o = nullptr;
   HDC handle = static_cast<HDC>(NewObject(Kind::Dc, &o));
   if (!handle) return nullptr;
-  Table& t = T();
+  HandleTable& table = Handles();
   o->dc = Dc();
   o->dc.memory = memory;
   o->dc.target = target;
-  o->dc.pen = t.stock[BLACK_PEN];
-  o->dc.brush = t.stock[WHITE_BRUSH];
-  o->dc.font = t.stock[SYSTEM_FONT];
+  o->dc.pen = table.stock[BLACK_PEN];
+  o->dc.brush = table.stock[WHITE_BRUSH];
+  o->dc.font = table.stock[SYSTEM_FONT];
   o->dc.bitmap = bitmap;
   for (HGDIOBJ h : {o->dc.pen, o->dc.brush, o->dc.font, o->dc.bitmap}) {
     if (Object* held = LookupAny(h)) held->selections++;
@@ -171,9 +171,9 @@ HGDIOBJ Swap(HGDIOBJ& slot, HGDIOBJ handle, Object& o) {
 Object* LookupAny(const void* handle) {
   uint64_t value = reinterpret_cast<uintptr_t>(handle);
   uint64_t index = (value & 0xFFFFFF);
-  Table& t = T();
-  if (index == 0 || index > t.byIndex.size()) return nullptr;
-  Object& o = *t.byIndex[index - 1];
+  HandleTable& table = Handles();
+  if (index == 0 || index > table.byIndex.size()) return nullptr;
+  Object& o = *table.byIndex[index - 1];
   bool same = o.kind != Kind::Free && uint8_t(o.kind) == ((value >> 24) & 0xFF) &&
               o.generation == (value >> 32);
   return same ? &o : nullptr;
@@ -185,18 +185,18 @@ Object* Lookup(const void* handle, Kind kind) {
 }
 
 HGDIOBJ NewObject(Kind kind, Object** object) {
-  Table& t = T();
+  HandleTable& table = Handles();
   uint32_t index = 0;
-  if (!t.freeSlots.empty()) {
-    index = t.freeSlots.back();
-    t.freeSlots.pop_back();
+  if (!table.freeSlots.empty()) {
+    index = table.freeSlots.back();
+    table.freeSlots.pop_back();
   } else {
-    if (t.slots.size() + 1 >= kMaxSlots) return nullptr;
-    index = static_cast<uint32_t>(t.slots.size());
-    t.slots.emplace_back().generation = 1;
-    t.byIndex.push_back(&t.slots.back());
+    if (table.slots.size() + 1 >= kMaxSlots) return nullptr;
+    index = static_cast<uint32_t>(table.slots.size());
+    table.slots.emplace_back().generation = 1;
+    table.byIndex.push_back(&table.slots.back());
   }
-  Object& o = t.slots[index];
+  Object& o = table.slots[index];
   o.kind = kind;
   *object = &o;
   return EncodeHandle(index, kind, o.generation);
@@ -223,7 +223,7 @@ Recording* DcRecording(const Dc& dc) {
 
 int LiveObjects() {
   int live = 0;
-  for (const Object& o : T().slots) {
+  for (const Object& o : Handles().slots) {
     bool counted = o.kind != Kind::Free && !o.stock && (o.kind != Kind::Dc || o.dc.memory);
     live += counted ? 1 : 0;
   }
@@ -242,7 +242,7 @@ HGDIOBJ GetStockObject(int object) {
     MakeStock();
   }
   if (object < 0 || object >= kStockCount) return nullptr;
-  return T().stock[object];
+  return Handles().stock[object];
 }
 
 HBRUSH CreateSolidBrush(COLORREF color) {
@@ -274,7 +274,7 @@ HFONT CreateFontW(int height, int /*width*/, int /*escapement*/, int /*orientati
 HDC CreateCompatibleDC(HDC dc) {
   if (dc && !LookupDc(dc)) return nullptr;
   MakeStock();
-  HGDIOBJ bitmap = T().stockBitmap;
+  HGDIOBJ bitmap = Handles().stockBitmap;
   return NewDc(true, Lookup(bitmap, Kind::Bitmap)->bitmap.surface, bitmap);
 }
 
@@ -361,14 +361,14 @@ void DestroySurfaceDc(HDC dc) {
 }
 
 void ResetGdi() {
-  Table& t = T();
-  for (size_t i = 0; i < t.slots.size(); ++i) {
-    Object& o = t.slots[i];
+  HandleTable& table = Handles();
+  for (size_t i = 0; i < table.slots.size(); ++i) {
+    Object& o = table.slots[i];
     if (o.kind != Kind::Dc) continue;
     ReleaseDc(static_cast<HDC>(EncodeHandle(i, o.kind, o.generation)), o.dc);
   }
-  for (size_t i = 0; i < t.slots.size(); ++i) {
-    Object& o = t.slots[i];
+  for (size_t i = 0; i < table.slots.size(); ++i) {
+    Object& o = table.slots[i];
     if (o.kind == Kind::Free || o.stock) continue;
     o.selections = 0;
     ReleaseObject(EncodeHandle(i, o.kind, o.generation), o);

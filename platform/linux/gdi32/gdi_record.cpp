@@ -33,7 +33,10 @@ namespace w32::gdi {
 
 struct RetainedPicture {
   std::unique_ptr<Recording> shown;  // what made the picture; null: unknown
-  std::vector<RECT> damage;          // changed since the backend last presented
+  // At a scale: the copied recording in device pixels, which becomes shown
+  // by a swap once drawn, so the two trade their memory every paint.
+  Recording scaled;
+  std::vector<RECT> damage;  // changed since the backend last presented
 };
 
 namespace {
@@ -293,10 +296,11 @@ bool BlitRecording(Dc& dest, const Recording& source, RECT span) {
   // At a scale the recording is replayed in device pixels, and the pictures
   // are compared as they are drawn there.
   const Recording* drawn = &source;
-  static Recording* scaled = new Recording;
+  Recording unretained;  // a DC without a picture keeps no scaled copy
+  Recording& scaled = picture ? picture->scaled : unretained;
   if (dest.scale != 1) {
-    ScaleRecording(source, dest.scale, *scaled);
-    drawn = scaled;
+    ScaleRecording(source, dest.scale, scaled);
+    drawn = &scaled;
     // A whole copy also clears what lies past the last whole logical pixel.
     span = whole ? SurfaceBounds(s) : DeviceRect(span, dest.scale);
   }
@@ -322,8 +326,8 @@ bool BlitRecording(Dc& dest, const Recording& source, RECT span) {
     picture->shown.reset();
   } else if (!retained || !changed.empty()) {
     if (!picture->shown) picture->shown = std::make_unique<Recording>();
-    if (drawn == scaled) {
-      std::swap(*picture->shown, *scaled);  // the scratch is refilled next time
+    if (drawn == &scaled) {
+      std::swap(*picture->shown, scaled);  // refilled by the next paint
     } else {
       *picture->shown = source;
     }
