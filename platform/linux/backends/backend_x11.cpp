@@ -1,16 +1,18 @@
 // The X11 backend: one top-level X window per layer window, through Xlib.
 //
-// Implements: the connection (DISPLAY, a 24-bit TrueColor visual, the
-// desktop's scale, a fraction or not: MARBELQUIST_SCALE, else GDK_SCALE,
-// else Xft.dpi / 96, else 1; sizes and positions round(x * s) and input the
-// logical pixel shown there, scale.h);
+// Implements: the connection (DISPLAY, given up with one line after 30 s
+// without an answer; any TrueColor visual of 16 to 32 bits, x11_pixels.cpp;
+// the desktop's scale, a fraction or not: MARBELQUIST_SCALE, else
+// GDK_SCALE, else Xft/DPI from an XSETTINGS manager, else Xft.dpi, / 96,
+// else 1, followed while the clock runs unless the environment fixed it;
+// sizes and positions round(x * s) and input the logical pixel shown there,
+// scale.h);
 // windows created, shown (a message box that opens while the user is in
 // another program asks for attention and takes no focus), hidden,
 // minimised, restored, moved and resized; the backend table. Events and
 // waiting are in x11_events.cpp, hints in x11_hints.cpp, pictures in
 // x11_present.cpp.
-// Limits: one display, one screen; no
-// cursor shapes or maximise of our own.
+// Limits: one display, one screen; no cursor shapes or maximise of our own.
 #include <signal.h>
 #include <unistd.h>
 
@@ -354,12 +356,13 @@ void FollowScale(double scale) {
     const LONG left = ToLogical(x->x) - kFrameLeft, top = ToLogical(x->y) - kFrameTop;
     w->outer = {left, top, left + width, top + height};
     x->reported.clear();
-    SetSizeHints(*w, *x);
+    x->corrections.clear();
     if (!w->minimized) {
       x->width = std::max(ToDevice(ClientWidth(*w)), 1);
       x->height = std::max(ToDevice(ClientHeight(*w)), 1);
-      XResizeWindow(XDisplay(), x->id, x->width, x->height);
     }
+    SetSizeHints(*w, *x);  // before the resize, so a manager allows it
+    if (!w->minimized) XResizeWindow(XDisplay(), x->id, x->width, x->height);
     w->surfaceGeneration++;  // nothing drawn at the old scale is kept
     InvalidateRect(w->handle, nullptr, FALSE);
   }
