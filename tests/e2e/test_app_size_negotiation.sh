@@ -48,7 +48,14 @@ burst() {
     steps+=(windowsize "$MQ_WIN" "$w" "$h")
   done
   xdotool "${steps[@]}" windowsize "$MQ_WIN" 1600 900
-  [[ "$(settled_size)" == 1600x900 ]] || e2e_fail "$how: after the burst the window is $(settled_size)"
+  # A window manager drawing frames 16000 pixels wide takes its time.
+  local end=$((SECONDS + 90)) size
+  while e2e_geometry "$MQ_WIN"; [[ "${E2E_W}x${E2E_H}" != 1600x900 ]]; do
+    ((SECONDS < end)) || e2e_fail "$how: after the burst the window stays ${E2E_W}x${E2E_H}"
+    sleep 0.2
+  done
+  size="$(settled_size)"
+  [[ "$size" == 1600x900 ]] || e2e_fail "$how: after the burst the window went on to $size"
   mq_wait_pixel $((1600 - 28)) 105 "$C_BORDER" 20 >/dev/null
   local black
   black="$(black_share)"
