@@ -99,7 +99,7 @@ LRESULT OnTimer(HWND window, WPARAM id) {
     gApp.lastPaintedSecond = local.wSecond;
     InvalidateRect(window, nullptr, FALSE);
   }
-  CheckTimers();
+  CheckTimers(local);
   return 0;
 }
 
@@ -125,9 +125,20 @@ LRESULT OnMouseWheel(HWND window, WPARAM wParam) {
 
 }  // namespace
 
+void CheckTimers(const SYSTEMTIME& local) {
+  if (CheckCountdown(gApp.countdown, gApp.mainWindow)) {
+    SYSTEMTIME after = {};
+    GetLocalTime(&after);
+    CheckAlarms(gApp.alarms, gApp.mainWindow, after);
+    return;
+  }
+  CheckAlarms(gApp.alarms, gApp.mainWindow, local);
+}
+
 void CheckTimers() {
-  CheckCountdown(gApp.countdown, gApp.mainWindow);
-  CheckAlarms(gApp.alarms, gApp.mainWindow);
+  SYSTEMTIME local = {};
+  GetLocalTime(&local);
+  CheckTimers(local);
 }
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

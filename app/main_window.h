@@ -11,5 +11,9 @@ HWND CreateMainWindow(HINSTANCE instance);
 int RunMessageLoop();
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-// The tick's second half: countdown completion first, then the alarms.
+// The tick's second half: countdown completion first, then the alarms, in
+// the minute of `local`, the tick's own reading of the local time (read
+// again when the countdown's box held the tick up). The overload without a
+// time reads it itself.
+void CheckTimers(const SYSTEMTIME& local);
 void CheckTimers();

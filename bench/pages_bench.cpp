@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/app_state.h"
+#include "app/main_window.h"
 #include "app/page_table.h"
 #include "platform/linux/testing/testing.h"
 #include "render/kit.h"
@@ -70,15 +71,46 @@ void BM_PaintAlarms(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintAlarms)->Arg(10)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// The tick's checks with a long list: within a minute already walked
+// (new_minute:0), and as on the first tick of a minute (new_minute:1).
 void BM_CheckTimers(benchmark::State& state) {
   FreshState();
   FillAlarms(static_cast<int>(state.range(0)));
   for (auto _ : state) {
+    if (state.range(1) != 0) gApp.alarms.walkedKey = 0;
     CheckCountdown(gApp.countdown, gApp.mainWindow);
     CheckAlarms(gApp.alarms, gApp.mainWindow);
   }
 }
-BENCHMARK(BM_CheckTimers)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CheckTimers)
+    ->ArgsProduct({{10000}, {0, 1}})
+    ->ArgNames({"alarms", "new_minute"})
+    ->Unit(benchmark::kMicrosecond);
+
+// The window's tick on the real clock with nothing to paint: the dashboard
+// shown, a stopwatch and a countdown running off their pages, ten alarms
+// twelve hours away.
+void BM_QuietTick(benchmark::State& state) {
+  FreshState();
+  win32_testing::UseRealClock();
+  SYSTEMTIME start{};
+  GetLocalTime(&start);
+  for (int i = 0; i < 10; ++i) {
+    gApp.alarms.alarms.push_back(AlarmEntry{(start.wHour + 12) % 24, i, true, 0});
+  }
+  gApp.stopwatch.running = true;
+  gApp.stopwatch.startTick = GetTickCount64();
+  gApp.countdown.running = true;
+  gApp.countdown.startTick = GetTickCount64();
+  gApp.countdown.remainingMs = 3600000;
+  for (auto _ : state) {
+    SYSTEMTIME local{};
+    GetLocalTime(&local);
+    gApp.lastPaintedSecond = local.wSecond;  // as the last repaint left it
+    MainWindowProc(nullptr, WM_TIMER, 1, 0);
+  }
+}
+BENCHMARK(BM_QuietTick);
 
 }  // namespace
 

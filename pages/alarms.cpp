@@ -89,6 +89,11 @@ void InitAlarmEditor(AlarmState& st, const SYSTEMTIME& local) {
 }
 
 void ApplyAlarmAction(AlarmState& st, Action action, int32_t argument) {
+  // A new or re-enabled alarm may be due in the minute already walked.
+  if (action == Action::AlarmAdd || action == Action::AlarmToggle ||
+      action == Action::AlarmRemove) {
+    st.walkedKey = 0;
+  }
   switch (action) {
     case Action::AlarmHourDown: st.editorHour = (st.editorHour + 23) % 24; break;
     case Action::AlarmHourUp: st.editorHour = (st.editorHour + 1) % 24; break;
@@ -116,8 +121,14 @@ void ScrollAlarmsByWheel(AlarmState& st, int delta) { Scroll(st, delta > 0 ? -1 
 void CheckAlarms(AlarmState& st, HWND owner) {
   SYSTEMTIME now{};
   GetLocalTime(&now);
+  CheckAlarms(st, owner, now);
+}
+
+void CheckAlarms(AlarmState& st, HWND owner, const SYSTEMTIME& now) {
   const int64_t key = MinuteKey(now);
-  // By index, re-reading the length: a box's modal loop runs nested ticks.
+  if (key == st.walkedKey) return;  // everything due in this minute has rung
+  // By index, re-reading the length: a box's modal loop runs nested ticks,
+  // which walk the list themselves until a walk of this minute has finished.
   for (size_t i = 0; i < st.alarms.size(); ++i) {
     AlarmEntry& alarm = st.alarms[i];
     if (!alarm.enabled || alarm.hour != now.wHour || alarm.minute != now.wMinute ||
@@ -127,6 +138,7 @@ void CheckAlarms(AlarmState& st, HWND owner) {
     alarm.lastFiredKey = key;  // before the box, so nested ticks skip it
     Ring(owner, alarm.hour, alarm.minute);
   }
+  st.walkedKey = key;
 }
 
 void PaintAlarms(HDC dc, int W, int H, AlarmState& st, bool use24Hour) {

@@ -19,6 +19,9 @@ struct AlarmState {
   int32_t editorMinute = 0;        // set at window creation to the current minute
   std::vector<AlarmEntry> alarms;  // in the order added
   int32_t scrollOffset = 0;        // index shown in the first row; clamped by the painter
+  // MinuteKey of the last minute whose due alarms have all been keyed, so
+  // the ticks after it in that minute skip the walk; 0 after a change to the list.
+  int64_t walkedKey = 0;
 };
 
 int64_t MinuteKey(const SYSTEMTIME& time);
@@ -28,8 +31,11 @@ void InitAlarmEditor(AlarmState& st, const SYSTEMTIME& local);
 void ApplyAlarmAction(AlarmState& st, Action action, int32_t argument);
 // One wheel message on the Alarms page (delta > 0 scrolls up one row).
 void ScrollAlarmsByWheel(AlarmState& st, int delta);
-// Second half of CheckTimers: rings the alarms due in the current minute, each
-// with a box owned by `owner`.
+// Second half of CheckTimers: rings the alarms due in the minute of `now`
+// (the local time), each with a box owned by `owner`. The list is walked
+// once a minute, and again after it changed; the overload without a time
+// reads the local time itself.
+void CheckAlarms(AlarmState& st, HWND owner, const SYSTEMTIME& now);
 void CheckAlarms(AlarmState& st, HWND owner);
 // Clamps the scroll offset to the rows the list can show and keeps the clamped value.
 void PaintAlarms(HDC dc, int W, int H, AlarmState& st, bool use24Hour);

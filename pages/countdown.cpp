@@ -106,9 +106,9 @@ void ApplyCountdownAction(CountdownState& cd, Action action, int32_t argument) {
   }
 }
 
-void CheckCountdown(CountdownState& cd, HWND owner) {
-  if (!cd.running) return;
-  if (GetTickCount64() - cd.startTick < cd.remainingMs) return;
+bool CheckCountdown(CountdownState& cd, HWND owner) {
+  if (!cd.running) return false;
+  if (GetTickCount64() - cd.startTick < cd.remainingMs) return false;
   // Recorded before the box opens: ticks keep arriving inside its modal loop.
   cd.running = false;
   cd.remainingMs = 0;
@@ -116,6 +116,7 @@ void CheckCountdown(CountdownState& cd, HWND owner) {
   MessageBeep(MB_ICONINFORMATION);
   MessageBoxW(owner, L"Your countdown has finished.", L"MarbelquistClock - Timer Complete",
               MB_OK | MB_ICONINFORMATION);
+  return true;
 }
 
 void PaintCountdown(HDC dc, int W, int H, const CountdownState& cd) {

@@ -13,6 +13,7 @@ struct CountdownState {
 
 // Effects of Action::CountdownPreset to Action::CountdownReset.
 void ApplyCountdownAction(CountdownState& cd, Action action, int32_t argument);
-// First half of CheckTimers: finishes an expired countdown (beep and a box owned by `owner`).
-void CheckCountdown(CountdownState& cd, HWND owner);
+// First half of CheckTimers: finishes an expired countdown (beep and a box
+// owned by `owner`); true when it did, after the box has closed.
+bool CheckCountdown(CountdownState& cd, HWND owner);
 void PaintCountdown(HDC dc, int W, int H, const CountdownState& cd);

@@ -41,6 +41,7 @@ struct Hooks {
   // Replaces the display: windows are created on this backend.
   const Backend* backend = nullptr;
   double backendScale = 1;  // its device pixels per logical pixel, 1 to 4
+  RECT backendWorkArea{};   // its work area, logical pixels; empty: the whole screen
   // A fake clock: wall time in ms since the epoch, local time, the tick count,
   // and moving both on while GetMessageW would otherwise wait for a timer.
   int64_t (*utcMs)() = nullptr;

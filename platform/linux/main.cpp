@@ -2,10 +2,14 @@
 // ignores it.
 #include <cstdlib>
 
+#include "platform/linux/backends/desktop.h"
 #include "platform/linux/internal.h"
 #include "platform/win32.h"
 
 int main() {
+  // Before anything else: a stop at any moment of the start ends it with 0.
+  w32::desktop::CatchStopSignals();
+  if (w32::desktop::Tracing()) w32::desktop::Trace("start", w32::desktop::WallMicros(), 0);
   w32::StartTextWarmUp();
   w32::StartZoneWarmUp();
   const int status =

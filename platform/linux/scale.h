@@ -5,7 +5,8 @@
 // halves rounded up, so rectangles that touch in logical pixels touch in
 // device pixels and two equal logical lengths differ by at most one device
 // pixel; pens round(w * s) wide, at least 1; the logical pixel shown at a
-// device pixel, the inverse of the edges.
+// device pixel, the inverse of the edges; a device span grown to whole
+// logical pixels.
 // Limits: coordinates within +-2^40; s is used as given (1 to 4).
 #pragma once
 
@@ -34,5 +35,15 @@ inline int64_t LogicalAt(int64_t d, double s) {
   return x;
 }
 inline int LogicalLength(int device, double s) { return int(LogicalAt(device, s)); }
+
+// The device span [d0, d1) grown to the whole logical pixels it shows: from
+// the device edge of the first to that of the one past the last. A change
+// told in such spans lies on the logical edges a compositor works in.
+inline void WholeLogicalSpan(int64_t& d0, int64_t& d1, double s) {
+  if (d1 <= d0) return;
+  const int64_t last = LogicalAt(d1 - 1, s);
+  d0 = DeviceEdge(LogicalAt(d0, s), s);
+  d1 = DeviceEdge(last + 1, s);
+}
 
 }  // namespace w32

@@ -26,7 +26,9 @@ if [[ -z "${MQ_E2E_IN_DBUS:-}" ]]; then
   exit "$e2e_status"
 fi
 
-unset MARBELQUIST_BACKEND
+# The clock chooses a named Wayland compositor first: the scripts that want
+# one name their own.
+unset MARBELQUIST_BACKEND WAYLAND_DISPLAY WAYLAND_SOCKET
 MQ_BIN_DIR="${MQ_BIN_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../../build/debug" && pwd)}"
 E2E_PROBE="$MQ_BIN_DIR/tests/layer_probe"
 E2E_TMP="$(mktemp -d)"

@@ -33,6 +33,25 @@ done
 [[ "$icons" == "$want" ]] || e2e_fail "_NET_WM_ICON holds: '$icons'"
 e2e_pass "pid, machine, minimum size and the icon at 16 to 256 pixels"
 
+# The small sizes are the drawings made for their own grid: there the minute hand
+# and the 12 o'clock mark are whole opaque pixels of their colours, where the large
+# drawing scaled down gives only a blur of grey and brown.
+mapfile -t icon < <(xprop -id "$MQ_WIN" -notype -f _NET_WM_ICON 32c _NET_WM_ICON |
+  sed 's/^[^=]*= //' | tr ',' '\n' | tr -d ' ')
+icon_pixel() { # SIZE X Y: the pixel as AARRGGBB
+  local at=0
+  while ((at + 1 < ${#icon[@]})) && ((icon[at] != $1)); do at=$((at + 2 + icon[at] * icon[at + 1])); done
+  ((at + 1 < ${#icon[@]})) || e2e_fail "_NET_WM_ICON has no ${1}-pixel picture"
+  printf '%08x' "${icon[at + 2 + $3 * $1 + $2]}"
+}
+# size  minute hand  12 o'clock mark
+for probe in "16 7 5 7 1" "24 11 8 11 4" "32 15 10 15 6"; do
+  read -r size hand_x hand_y mark_x mark_y <<<"$probe"
+  got="$(icon_pixel "$size" "$hand_x" "$hand_y") $(icon_pixel "$size" "$mark_x" "$mark_y")"
+  [[ "$got" == "fff4f6f9 ffffa646" ]] || e2e_fail "the ${size}-pixel icon's hand and mark are $got"
+done
+e2e_pass "the 16, 24 and 32 pixel icons are the drawings for their size"
+
 # --- Sidebar colours ----------------------------------------------------
 start="$(mq_shot start)"
 # x y colour what

@@ -9,8 +9,10 @@
 # turns the right way); at scale 2 the header rule is two device rows. The
 # title bar moves the window and its close button ends the clock with 0.
 # With the real clock: frames keep coming at rest, a countdown ends in a box
-# that Enter closes, SIGTERM ends the clock with 0, and WAYLAND_DEBUG shows
-# the app_id com.marbelquist.clock.
+# that Enter closes, SIGTERM ends the clock with 0, a killed weston with 1
+# and one line, WAYLAND_DEBUG shows
+# the app_id com.marbelquist.clock, and a huge XCURSOR_SIZE still gives a
+# cursor.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/app.sh"
 
@@ -300,7 +302,9 @@ frozen_run() {
 # ---- Real time: frames, a countdown's box, SIGTERM, the app_id ----------------------------
 live_run() {
   start_weston "$1"
-  wl_launch WAYLAND_DEBUG=1
+  # A cursor size far past any theme's: loaded at a bounded size, with no
+  # overflow in multiplying it by the scale (a sanitized build reports one).
+  wl_launch WAYLAND_DEBUG=1 XCURSOR_SIZE=1073741824
   local i before shot white
   for ((i = 0; i < 100; i++)); do
     (($(presents) >= 2)) && break
@@ -338,11 +342,26 @@ live_run() {
   (($(white "$E2E_TMP/after-box.png") < 1000)) || e2e_fail "scale $S: Enter did not close the box"
   e2e_pass "scale $S: Enter closes the box"
 
+  grep -q 'wl_pointer@[0-9]*.set_cursor' "$WL_ERR" || e2e_fail "scale $S: the clock set no cursor"
+  ! grep -m1 'runtime error' "$WL_ERR" ||
+    e2e_fail "scale $S: XCURSOR_SIZE=1073741824: a sanitizer report (see above)"
+  e2e_pass "scale $S: XCURSOR_SIZE=1073741824 gives a cursor and no overflow"
+
   kill -TERM "$WL_PID"
   wl_wait_exit
   [[ "$WL_EXIT" == 0 ]] || e2e_fail "scale $S: exit code $WL_EXIT after SIGTERM"
   e2e_pass "scale $S: SIGTERM ends the clock with 0"
-  stop_weston
+
+  # The compositor gone: one line and 1, as for a lost X server.
+  wl_launch
+  kill -KILL "$WESTON"
+  wait "$WESTON" 2>/dev/null || true
+  wl_wait_exit
+  lines="$(grep -v '^marbelquist-trace ' "$WL_ERR" || true)"
+  [[ "$WL_EXIT" == 1 ]] || e2e_fail "scale $S: a lost compositor: exit code $WL_EXIT; $lines"
+  [[ "$(wc -l <<<"$lines")" == 1 && "$lines" == "marbelquist-clock: "* ]] ||
+    e2e_fail "scale $S: a lost compositor should give one line, got: $lines"
+  e2e_pass "scale $S: a lost compositor ends the clock with 1 and one line"
 }
 
 frozen_run 1

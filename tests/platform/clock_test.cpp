@@ -155,11 +155,12 @@ TEST_F(ClockTest, RealClocksLieBetweenReadingsOfTheSystemClocks) {
   EXPECT_EQ(system.wDayOfWeek, (day % 7 + 11) % 7);  // 1970-01-01 was a Thursday
 }
 
+// TZ is read again only when its entry in the environment changes: every way
+// of changing it is still seen by the very next call.
 TEST_F(ClockTest, RealLocalTimeFollowsTheTzVariable) {
   const char* saved = std::getenv("TZ");
   const std::string savedTz = saved != nullptr ? saved : "";
-  for (const char* zone : {"Asia/Kathmandu", "America/St_Johns", "Pacific/Chatham", "UTC"}) {
-    setenv("TZ", zone, 1);
+  const auto expectLocal = [](const char* how) {
     const int64_t before = RealMs(CLOCK_REALTIME);
     SYSTEMTIME local{};
     GetLocalTime(&local);
@@ -168,10 +169,28 @@ TEST_F(ClockTest, RealLocalTimeFollowsTheTzVariable) {
     tm parts{};
     localtime_r(&now, &parts);
     const int64_t asUtc = FieldsAsMs(local) - static_cast<int64_t>(parts.tm_gmtoff) * 1000;
-    EXPECT_GE(asUtc, before) << zone;
-    EXPECT_LE(asUtc, after) << zone;
-    EXPECT_EQ(local.wDayOfWeek, ((FieldsAsMs(local) / 86400000) % 7 + 11) % 7) << zone;
+    EXPECT_GE(asUtc, before) << how;
+    EXPECT_LE(asUtc, after) << how;
+    EXPECT_EQ(local.wDayOfWeek, ((FieldsAsMs(local) / 86400000) % 7 + 11) % 7) << how;
+    return parts.tm_gmtoff;
+  };
+  for (const char* zone : {"Asia/Kathmandu", "America/St_Johns", "Pacific/Chatham", "UTC"}) {
+    setenv("TZ", zone, 1);
+    expectLocal(zone);
   }
+  // Kathmandu is 5:45 ahead the whole year, Chatham 12:45 or 13:45: never equal.
+  static char kathmandu[] = "TZ=Asia/Kathmandu";
+  static char chatham[] = "TZ=Pacific/Chatham";
+  putenv(kathmandu);
+  EXPECT_EQ(expectLocal("putenv"), 5 * 3600 + 45 * 60);
+  putenv(chatham);
+  EXPECT_NE(expectLocal("putenv again"), 5 * 3600 + 45 * 60);
+  setenv("MQ_CLOCK_TEST_OTHER", "1", 1);  // a new variable moves or grows the environment
+  unsetenv("MQ_CLOCK_TEST_OTHER");
+  unsetenv("TZ");
+  expectLocal("unset: the system's zone");
+  setenv("TZ", "Asia/Kathmandu", 1);
+  EXPECT_EQ(expectLocal("set after unset"), 5 * 3600 + 45 * 60);
   if (saved != nullptr) {
     setenv("TZ", savedTz.c_str(), 1);
   } else {

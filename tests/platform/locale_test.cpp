@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/linux/testing/testing.h"
 
@@ -232,6 +233,53 @@ TEST_F(LocaleTest, BufferAndDateContract) {
     EXPECT_EQ(std::wstring(buffer, 32), std::wstring(32, L'#')) << c.name;
   }
   EXPECT_EQ(GetDateFormatW(LOCALE_USER_DEFAULT, 1, &kFriday, picture, buffer, 32), 0) << "flags";
+}
+
+// Dates already written are kept: every answer, kept or evicted and written
+// again, is the one a layer that never wrote a date gives, and a change of
+// locale is seen at once, also for a date kept in another one.
+TEST_F(LocaleTest, KeptDatesAreTheDatesWrittenAfresh) {
+  struct Query {
+    const char* locale;
+    const wchar_t* picture;
+    SYSTEMTIME date;
+  };
+  std::vector<Query> queries;
+  const wchar_t* const pictures[] = {L"dddd, MMMM d, yyyy", L"ddd, MMM d", L"MMMM yyyy"};
+  for (const char* locale : {"en_US", "de_DE", "ru_RU"}) {
+    for (int day = 1; day <= 12; ++day) {
+      for (const wchar_t* picture : pictures)
+        queries.push_back({locale, picture, Date(2026, 2, day)});
+    }
+  }
+  const auto ask = [](const Query& q) {
+    win32_testing::OverrideLocale(q.locale);
+    return Format(q.date, q.picture);
+  };
+  std::vector<std::wstring> fresh;
+  for (const Query& q : queries) {
+    win32_testing::ResetLayer();
+    fresh.push_back(ask(q));
+  }
+  win32_testing::ResetLayer();
+  for (int pass = 0; pass < 3; ++pass) {  // in order, then interleaved with repeats
+    for (size_t i = 0; i < queries.size(); ++i) {
+      const size_t k = pass == 0 ? i : (i * 7 + static_cast<size_t>(pass)) % queries.size();
+      EXPECT_EQ(ask(queries[k]), fresh[k]) << "pass " << pass << ", query " << k;
+      EXPECT_EQ(ask(queries[k]), fresh[k]) << "again: pass " << pass << ", query " << k;
+    }
+  }
+
+  win32_testing::ClearLocaleOverride();
+  const wchar_t* picture = L"dddd, MMMM d, yyyy";
+  setenv("LANG", "en_US.UTF-8", 1);
+  EXPECT_EQ(Utf8(Format(kFriday, picture)), "Friday, December 18, 2026");
+  setenv("LANG", "de_DE.UTF-8", 1);
+  EXPECT_EQ(Utf8(Format(kFriday, picture)), "Freitag, Dezember 18, 2026");
+  setenv("LC_TIME", "ru_RU.UTF-8", 1);
+  EXPECT_EQ(Utf8(Format(kFriday, picture)), "пятница, декабря 18, 2026");
+  unsetenv("LC_TIME");
+  EXPECT_EQ(Utf8(Format(kFriday, picture)), "Freitag, Dezember 18, 2026");
 }
 
 TEST_F(LocaleTest, NoDateMeansTodayInLocalTime) {

@@ -442,6 +442,48 @@ TEST(Scale, TheDamageAndDirectDrawingAreInDevicePixels) {
   }
 }
 
+TEST(Scale, APartialRepaintAtAFractionIsToldInWholeLogicalPixels) {
+  // A compositor maps the damage into logical pixels and back with its own
+  // rounding: each rectangle told lies on the device edges of logical
+  // edges, and the picture is still the full replay's.
+  const auto draw = [](const wchar_t* time, int ball) {
+    return [=](HDC dc) {
+      Fill(dc, {0, 0, Width, Height}, RGB(20, 30, 40));
+      Text(dc, time, 23, {10, 10, 190, 60}, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+      WithPenAndBrush(dc, 3, RGB(250, 240, 10), RGB(200, 90, 30),
+                      [&](HDC d) { Ellipse(d, ball, 80, ball + 37, 117); });
+    };
+  };
+  const auto onEdge = [](LONG d, double s) {
+    return w32::DeviceEdge(w32::LogicalAt(d, s), s) == d;
+  };
+  for (double scale : {1.25, 1.5, 1.75, 110.0 / 96}) {
+    SCOPED_TRACE(scale);
+    ScaledWindow window(scale);
+    HDC memory = CreateCompatibleDC(nullptr);
+    auto copy = [&](const Drawing& d) {
+      HBITMAP bitmap = CreateCompatibleBitmap(memory, Width, Height);
+      HGDIOBJ old = SelectObject(memory, bitmap);
+      d(memory);
+      BitBlt(window.dc, 0, 0, Width, Height, memory, 0, 0, SRCCOPY);
+      SelectObject(memory, old);
+      DeleteObject(bitmap);
+    };
+    copy(draw(L"10:41:07", 21));
+    window.TakeDamage();
+    copy(draw(L"10:41:08", 22));
+    const std::vector<RECT> damage = window.TakeDamage();
+    ASSERT_FALSE(damage.empty());
+    for (const RECT& r : damage) {
+      EXPECT_TRUE(onEdge(r.left, scale) && onEdge(r.top, scale) && onEdge(r.right, scale) &&
+                  onEdge(r.bottom, scale))
+          << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+    }
+    EXPECT_EQ(window.Read().pixels, Shown(draw(L"10:41:08", 22), scale).pixels);
+    DeleteDC(memory);
+  }
+}
+
 TEST(Scale, APaintsFirstFillIsLeftOutOnlyWhereLaterPanelsSetEveryPixel) {
   // A background, then large fills and rounded rectangles with and without
   // pens, wide pens, null brushes, ellipses, with lines and text between

@@ -51,4 +51,32 @@ TEST(X11Monitors, ABoxGoesToTheMonitorHoldingThePointElseThePrimaryElseTheFirst)
   EXPECT_EQ(none.bottom, 1200);
 }
 
+// The work area a window is kept in: its monitor less the desktop's panels.
+// EWMH gives one rectangle for all monitors together, so it is cut to the
+// monitor; a rectangle that misses the monitor, or none, leaves the monitor.
+TEST(X11Monitors, TheWorkAreaIsTheMonitorWithinTheDesktopsArea) {
+  const RECT left{0, 0, 1280, 800}, right{1280, 100, 3200, 1180};
+  struct Case {
+    const char* name;
+    RECT monitor;
+    std::vector<long> area;  // x, y, width, height; empty: none
+    RECT expected;
+  } cases[] = {
+      {"no window manager", left, {}, left},
+      {"a top panel over both", left, {0, 27, 3200, 1153}, {0, 27, 1280, 800}},
+      {"the same panel, seen from the right one", right, {0, 27, 3200, 1153}, right},
+      {"a dock on the right one's right edge", right, {0, 0, 3136, 1180}, {1280, 100, 3136, 1180}},
+      {"an area that misses the monitor", right, {0, 0, 1000, 700}, right},
+      {"an empty area", left, {0, 0, 0, 0}, left},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RECT got = w32::x11::WithinWorkArea(c.monitor, c.area.empty() ? nullptr : c.area.data());
+    EXPECT_EQ(got.left, c.expected.left);
+    EXPECT_EQ(got.top, c.expected.top);
+    EXPECT_EQ(got.right, c.expected.right);
+    EXPECT_EQ(got.bottom, c.expected.bottom);
+  }
+}
+
 }  // namespace

@@ -226,6 +226,71 @@ TEST_F(PagesWindow, AnAlarmRingsOncePerMinuteOfEachDay) {
   EXPECT_EQ(MessageBoxes().size(), 3u);
 }
 
+// The alarms are walked once a minute: a minute reached by a slow tick, by a
+// step of the clock that keeps the second, by a whole day or by a change of
+// the local zone still rings each alarm due in it exactly once.
+TEST_F(PagesWindow, EveryMinuteReachedByATickRingsItsAlarmsOnce) {
+  struct Step {
+    int64_t utc;
+    const char* zone;  // the local zone from this tick on; nullptr keeps it
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> ticks;
+    std::vector<std::wstring> rings;  // in order
+  };
+  const auto at = [](int day, int hour, int minute, int second, int ms = 0) {
+    return win32_testing::UtcMs(2026, 3, day, hour, minute, second, ms);
+  };
+  const std::wstring r1306 = L"Your daily 13:06 alarm is ringing.";
+  const std::wstring r1307 = L"Your daily 13:07 alarm is ringing.";
+  const std::wstring r1406 = L"Your daily 14:06 alarm is ringing.";
+  const std::vector<Case> cases = {
+      {"a slow tick crosses into the minute",
+       {{at(5, 13, 5, 59, 990), nullptr},
+        {at(5, 13, 6, 0, 700), nullptr},
+        {at(5, 13, 6, 0, 750), nullptr},
+        {at(5, 13, 6, 59, 999), nullptr}},
+       {r1306}},
+      {"steps of exactly a minute keep the second",
+       {{at(5, 13, 5, 10), nullptr},
+        {at(5, 13, 6, 10), nullptr},
+        {at(5, 13, 7, 10), nullptr},
+        {at(5, 13, 6, 10), nullptr},
+        {at(5, 13, 7, 10), nullptr}},
+       {r1306, r1307}},
+      {"a step of a whole day rings again",
+       {{at(5, 13, 6, 10), nullptr}, {at(6, 13, 6, 10), nullptr}, {at(6, 13, 6, 50), nullptr}},
+       {r1306, r1306}},
+      {"a change of zone moves the local minute",
+       {{at(5, 13, 6, 10), nullptr},
+        {at(5, 13, 6, 20), "Europe/Berlin"},
+        {at(5, 13, 6, 30), "UTC"},
+        {at(5, 13, 6, 40), "Europe/Berlin"}},
+       {r1306, r1406}},
+      {"a minute without a tick is not made up",
+       {{at(5, 13, 5, 50), nullptr}, {at(5, 13, 7, 5), nullptr}},
+       {r1307}},
+  };
+  AddAlarm(13, 6);
+  AddAlarm(13, 7);
+  AddAlarm(14, 6);
+  ShowPage(Page::Dashboard);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (AlarmEntry& alarm : gApp.alarms.alarms) alarm.lastFiredKey = 0;
+    gApp.alarms.walkedKey = 0;
+    win32_testing::SetFakeLocalZone("UTC");
+    win32_testing::ClearMessageBoxes();
+    for (const Step& step : c.ticks) {
+      if (step.zone != nullptr) win32_testing::SetFakeLocalZone(step.zone);
+      win32_testing::SetFakeUtc(step.utc);
+      SendMessageW(window, WM_TIMER, 1, 0);
+    }
+    EXPECT_EQ(BoxTexts(), c.rings);
+  }
+}
+
 TEST_F(PagesWindow, ASwitchedOffAlarmNeverRings) {
   AddAlarm(13, 6);
   Click(Action::AlarmToggle, 0);

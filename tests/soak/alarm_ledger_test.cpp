@@ -1,7 +1,10 @@
 // Thousands of simulated days with fifty daily alarms, random toggles, clock
-// jumps back within the day, skipped minutes and countdowns, against a ledger
-// kept by the test: every enabled alarm rings exactly once in each minute into
-// which a tick falls, never twice, and every countdown completes exactly once.
+// jumps back within the day, steps of exactly a minute (the second stays),
+// slow ticks across a minute's start, changes of the local zone, skipped
+// minutes and countdowns, against a ledger kept by the test: every enabled
+// alarm rings exactly once in each minute into which a tick falls, never
+// twice (a minute visited again rings again only after the alarm rang in
+// another one), and every countdown completes exactly once.
 #include <date/tz.h>
 #include <gtest/gtest.h>
 
@@ -11,7 +14,6 @@
 #include <cstdlib>
 #include <map>
 #include <ostream>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -34,7 +36,10 @@ struct LedgerAlarm {
   int hour;
   int minute;
   bool enabled = true;
-  std::set<int> rungOn;  // local dates (yyyymmdd) on which it rang
+  // The local minute (yyyymmddhhmm) in which it last rang. A minute rings
+  // once; visited again, as a clock set back or a change of zone does, it
+  // rings again only if the alarm rang in another minute in between.
+  int64_t lastRang = -1;
 };
 
 // What the test expects, and what it saw, per local minute (yyyymmddhhmm).
@@ -73,7 +78,6 @@ void Attribute(int64_t minute) {
 
 void Expect(const SYSTEMTIME& now, uint64_t tick) {
   const int64_t minute = MinuteOf(now);
-  const int date = (now.wYear * 100 + now.wMonth) * 100 + now.wDay;
   Ledger& l = *gLedger;
   if (l.countdownPending && tick >= l.countdownEnd) {
     l.countdownPending = false;
@@ -82,7 +86,8 @@ void Expect(const SYSTEMTIME& now, uint64_t tick) {
   }
   for (LedgerAlarm& a : l.alarms) {
     if (!a.enabled || a.hour != now.wHour || a.minute != now.wMinute) continue;
-    if (!a.rungOn.insert(date).second) continue;
+    if (a.lastRang == minute) continue;
+    a.lastRang = minute;
     l.expected.emplace(minute, RingText(a.hour, a.minute));
     l.rings++;
   }
@@ -108,6 +113,7 @@ LRESULT CALLBACK LedgerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 struct LedgerCase {
   const char* name;
   const char* zone;
+  const char* otherZone;        // the local zone switched to for a tick now and then
   std::vector<int> dstMinutes;  // local minutes (h * 60 + m) around the zone's clock changes
   int days;
   uint64_t seed;
@@ -153,7 +159,7 @@ class AlarmLedger : public ::testing::TestWithParam<LedgerCase> {
     while (gApp.alarms.editorHour != hour) Act(Action::AlarmHourUp);
     while (gApp.alarms.editorMinute != minute) Act(Action::AlarmMinuteUp);
     Act(Action::AlarmAdd);
-    ledger.alarms.push_back({hour, minute, true, {}});
+    ledger.alarms.push_back({hour, minute, true, -1});
   }
   void Toggle(size_t index) {
     Act(Action::AlarmToggle, static_cast<int32_t>(index));
@@ -252,11 +258,26 @@ TEST_P(AlarmLedger, EveryEnabledAlarmRingsOncePerMinuteWithATickAndCountdownsCom
         StartCountdown(Presets[rnd.Pick(6)]);
       }
       if (rnd.Pick(8) == 0) continue;  // a minute without a tick is not made up
+      if (rnd.Pick(10) == 0) {         // a slow tick: the last one before the minute, the next late
+        TickAt(instants[i] - 1 - rnd.Pick(49));
+        TickAt(instants[i] + 100 + rnd.Pick(1500));
+      }
       std::vector<int64_t> seconds;
       for (int k = 1 + static_cast<int>(rnd.Pick(3)); k > 0; --k)
         seconds.push_back(rnd.Pick(40000));
       std::sort(seconds.begin(), seconds.end());
       for (int64_t s : seconds) TickAt(instants[i] + s);
+      if (rnd.Pick(12) == 0) {  // the clock stepped a whole minute: the second is the same
+        const int64_t from = wt::FakeUtc();
+        TickAt(from + (rnd.Pick(2) == 0 ? 60000 : -60000));
+        TickAt(from + 50);
+      }
+      if (rnd.Pick(20) == 0) {  // the local zone changed for a tick, and back
+        wt::SetFakeLocalZone(c.otherZone);
+        TickAt(wt::FakeUtc() + 50);
+        wt::SetFakeLocalZone(c.zone);
+        TickAt(wt::FakeUtc() + 50);
+      }
       if (i > 0 && rnd.Pick(15) == 0) {  // the clock set back to an earlier minute of the day
         TickAt(instants[rnd.Pick(static_cast<uint32_t>(i))] + rnd.Pick(40000));
       }
@@ -277,9 +298,10 @@ INSTANTIATE_TEST_SUITE_P(
     TenThousandDays, AlarmLedger,
     ::testing::Values(
         // Clocks go 02:00 -> 03:00 in March and 03:00 -> 02:00 in October.
-        LedgerCase{"Berlin", "Europe/Berlin", {120, 150, 179, 180}, 10000, 11},
+        LedgerCase{"Berlin", "Europe/Berlin", "America/New_York", {120, 150, 179, 180}, 10000, 11},
         // Half-hour changes: 02:00 -> 02:30 in October and 02:00 -> 01:30 in April.
-        LedgerCase{"LordHowe", "Australia/Lord_Howe", {90, 105, 120, 135}, 10000, 12}),
+        LedgerCase{
+            "LordHowe", "Australia/Lord_Howe", "Asia/Kolkata", {90, 105, 120, 135}, 10000, 12}),
     [](const ::testing::TestParamInfo<LedgerCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

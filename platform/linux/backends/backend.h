@@ -65,6 +65,10 @@ struct Backend {
   // The monitor a window is on (or was on, while minimised), in logical
   // screen pixels. Default (message_box.cpp): the whole screen.
   RECT (*monitorOf)(HWND window) = nullptr;
+  // The usable part of that monitor (without the desktop's panels), logical
+  // screen pixels: the minimum and a new window's size and place are kept
+  // within it. Default (user_windows.cpp): monitorOf, else the whole screen.
+  RECT (*workAreaOf)(HWND window) = nullptr;
   // Runs a message box no one can see, from the owner's WM_TIMER count
   // startTicks, for as long as the box is open; returns the count at its
   // end. Default (message_box.cpp): the box is a window on this backend,

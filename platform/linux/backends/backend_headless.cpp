@@ -5,11 +5,12 @@
 // client size at the scale a test set (round(size * scale)), kept between
 // paints (a resize keeps the overlapping pixels, and counts as a new
 // surface, so the next paint replays everything); a 3840 x 2160 virtual
-// screen; its own waiting (the test's idle hook, then the time to the next
-// timer passed on the fake clock or slept); message boxes no one sees, run
-// until the owner has had the ticks the test's policy asked for; no sound;
-// UseHeadless, IsHeadless and SetHeadlessScale, which install it as the
-// backend hook before the first window.
+// screen, whose work area a test can make smaller; its own waiting (the
+// test's idle hook, then the time to the next timer passed on the fake
+// clock or slept); message boxes no one sees, run until the owner has had
+// the ticks the test's policy asked for; no sound; UseHeadless,
+// IsHeadless, SetHeadlessScale and SetHeadlessWorkArea, which install it
+// as the backend hook before the first window.
 // Limits: no native events: input comes only from the injection seams.
 #include <algorithm>
 #include <chrono>
@@ -81,6 +82,7 @@ bool Pump(int) { return false; }
 cairo_surface_t* FrameOf(Window& w) { return w.frame; }
 POINT Screen() { return {3840, 2160}; }
 double Scale() { return TestHooks().backendScale; }
+RECT WorkArea(HWND) { return TestHooks().backendWorkArea; }
 
 // Nothing comes from outside: what the test's idle hook does, else the
 // next timer, is all there is.
@@ -132,6 +134,7 @@ const Backend kHeadless{
     .screen = Screen,
     .scale = Scale,
     .wait = Wait,
+    .workAreaOf = WorkArea,
     .runUnseenBox = RunUnseenBox,
     .playSound = Silent,
 };
@@ -148,6 +151,8 @@ void win32_testing::UseHeadless() {
 }
 
 bool win32_testing::IsHeadless() { return w32::TestHooks().backend == &w32::HeadlessBackend(); }
+
+void win32_testing::SetHeadlessWorkArea(RECT area) { w32::TestHooks().backendWorkArea = area; }
 
 void win32_testing::SetHeadlessScale(double scale) {
   w32::TestHooks().backendScale = std::isfinite(scale) ? std::clamp(scale, 1.0, 4.0) : 1.0;

@@ -14,9 +14,11 @@
 // fractional scale (wp_fractional_scale_v1, drawn through a wp_viewport),
 // else its preferred buffer scale (wl_surface v6), else the largest scale of
 // the outputs it is on, else of any output; a change repaints every window.
-// Waiting is one poll() on the connection and the stop pipe; a stop signal or
-// a lost connection asks every window to close. The screen is the first
-// output's size in logical pixels.
+// Waiting is one poll() on the connection and the stop pipe; a stop signal
+// asks every window to close, a lost connection ends the process with 1
+// after one line. Sizes are logical pixels of the compositor's space: the
+// screen is the outputs' extent (xdg-output), the work area the configure
+// bounds, else the main window's output.
 // Limits: Wayland lets a client neither place its windows nor keep one
 // above the others, so positions and HWND_TOPMOST are the layer's alone;
 // it tells no minimised state back, so a minimised window is taken as
@@ -27,6 +29,7 @@
 // the nearest whole one.
 #include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <wayland-client.h>
 
 #include <algorithm>
@@ -130,6 +133,55 @@ POINT OnConfigure(WaylandWindow* win, int width, int height) {
   return size;
 }
 
+// ---- Screen ---------------------------------------------------------------------------------
+namespace {
+
+// An output's rectangle in logical pixels: xdg-output's where it told it,
+// else the mode at the output's whole scale (right only at whole scales).
+RECT OutputArea(const WaylandOutput& o) {
+  if (o.logical.right > o.logical.left && o.logical.bottom > o.logical.top) return o.logical;
+  if (o.modeWidth <= 0 || o.modeHeight <= 0) return {};
+  const int s = std::max(o.scale, 1);
+  return o.turned ? RECT{0, 0, o.modeHeight / s, o.modeWidth / s}
+                  : RECT{0, 0, o.modeWidth / s, o.modeHeight / s};
+}
+
+}  // namespace
+
+RECT ScreenArea() {
+  RECT all{};
+  for (const WaylandOutput& o : State().outputs) {
+    const RECT r = OutputArea(o);
+    if (r.right <= r.left || r.bottom <= r.top) continue;
+    all = all.right > all.left ? RECT{std::min(all.left, r.left), std::min(all.top, r.top),
+                                      std::max(all.right, r.right), std::max(all.bottom, r.bottom)}
+                               : r;
+  }
+  return all.right > all.left ? all : RECT{0, 0, 1920, 1080};
+}
+
+RECT WorkArea(const WaylandWindow* win) {
+  // The main window's output leads, as its scale does.
+  const WaylandWindow* lead = win;
+  for (const WaylandWindow* other : State().windows) {
+    if (!lead || lead->isBox) lead = other;
+  }
+  const WaylandOutput* on = nullptr;
+  for (const WaylandOutput& o : State().outputs) {
+    const bool holds = lead && std::find(lead->outputs.begin(), lead->outputs.end(), o.output) !=
+                                   lead->outputs.end();
+    if (!on || holds) on = &o;
+    if (holds) break;
+  }
+  RECT area = on ? OutputArea(*on) : RECT{};
+  if (area.right <= area.left) area = ScreenArea();
+  if (lead && lead->boundsWidth > 0) {
+    area.right = area.left + lead->boundsWidth;
+    area.bottom = area.top + lead->boundsHeight;
+  }
+  return area;
+}
+
 // ---- Waiting --------------------------------------------------------------------------------
 namespace {
 
@@ -147,8 +199,8 @@ void Lose() {
     std::fprintf(stderr, "%s: the Wayland connection was lost: %s\n", program_invocation_short_name,
                  std::strerror(error ? error : EPIPE));
   }
-  RequestCloseAll();
-  State().delivered++;
+  // As with a lost X server: nothing is kept that a close would save.
+  _exit(1);
 }
 
 // The steps of the shared wait (desktop.h) on the compositor's connection.
@@ -238,9 +290,6 @@ bool CompositorMayListen() {
   return stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
 }
 
-POINT ScreenOfOutputs();
-POINT gScreen{1920, 1080};  // the outputs' when the connection was made
-
 bool Init() {
   if (State().ready) return true;
   if (State().failed) return false;
@@ -257,19 +306,18 @@ bool Init() {
   State().failed = false;
   State().ready = true;
   ScaleReportsChanged();
-  gScreen = ScreenOfOutputs();
   desktop::LoopIsRunning();
   return true;
 }
 
-POINT ScreenOfOutputs() {
-  for (const WaylandOutput& o : State().outputs) {
-    if (o.modeWidth <= 0 || o.modeHeight <= 0) continue;
-    const int s = std::max(o.scale, 1);
-    return o.turned ? POINT{o.modeHeight / s, o.modeWidth / s}
-                    : POINT{o.modeWidth / s, o.modeHeight / s};
-  }
-  return {1920, 1080};
+POINT Screen() {
+  const RECT all = ScreenArea();
+  return {all.right - all.left, all.bottom - all.top};
+}
+
+RECT MonitorOf(HWND window) {
+  Window* w = PeekWindowRecord(window);
+  return WorkArea(w ? Native(*w) : nullptr);
 }
 
 // ---- Windows ----------------------------------------------------------------------------
@@ -346,7 +394,6 @@ void ApplyGeometry(Window& w) {
   if (WaylandWindow* win = Native(w); win && win->unackedSerial) win->ackReady = true;
 }
 
-POINT Screen() { return gScreen; }
 double Scale() { return State().scale > 0 ? State().scale : 1; }
 
 }  // namespace
@@ -373,6 +420,7 @@ extern "C" __attribute__((visibility("default"))) const w32::Backend* marbelquis
       .pump = Pump,
       .screen = Screen,
       .scale = Scale,
+      .monitorOf = MonitorOf,
   };
   return &backend;
 }

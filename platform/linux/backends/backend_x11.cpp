@@ -319,12 +319,14 @@ cairo_surface_t* FrameOf(Window& w) {
   return x ? x->surface : nullptr;
 }
 
-RECT MonitorOf(HWND window) {
+POINT CentreOf(HWND window) {
   const Window* w = PeekWindowRecord(window);
-  if (!w) return MonitorAt({0, 0});
-  return MonitorAt({(w->outer.left + w->outer.right) / 2, (w->outer.top + w->outer.bottom) / 2});
+  if (!w) return {0, 0};
+  return {(w->outer.left + w->outer.right) / 2, (w->outer.top + w->outer.bottom) / 2};
 }
 
+RECT MonitorOf(HWND window) { return MonitorAt(CentreOf(window)); }
+RECT WorkAreaOf(HWND window) { return WorkAreaAt(CentreOf(window)); }
 POINT Screen() { return State().screenSize; }
 double Scale() { return State().scale; }
 
@@ -398,6 +400,7 @@ const Backend& X11Backend() {
       .screen = Screen,
       .scale = Scale,
       .monitorOf = MonitorOf,
+      .workAreaOf = WorkAreaOf,
   };
   return backend;
 }

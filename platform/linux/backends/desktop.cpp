@@ -1,9 +1,10 @@
 // The shared parts of the desktop backends, and the choice between them.
 //
-// Implements: see desktop.h. DesktopBackend tries X11 when DISPLAY opens
-// (unless MARBELQUIST_BACKEND=wayland), else Wayland (unless
-// MARBELQUIST_BACKEND=x11); with neither, one line on stderr naming what was
-// tried, and window creation fails.
+// Implements: see desktop.h. DesktopBackend tries Wayland first when
+// WAYLAND_DISPLAY or WAYLAND_SOCKET names a compositor, then X11 when
+// DISPLAY opens, then Wayland's default socket; MARBELQUIST_BACKEND=x11 or
+// =wayland tries only that one. With neither, one line on stderr naming
+// what was tried, and window creation fails.
 // Limits: the choice is made once per process.
 #include "platform/linux/backends/desktop.h"
 
@@ -25,12 +26,23 @@ namespace {
 
 volatile sig_atomic_t gStopRequested = 0;
 volatile sig_atomic_t gLoopRunning = 0;
+volatile sig_atomic_t gDeadlineSet = 0;
 int gStopPipe[2] = {-1, -1};
+
+// The app keeps nothing on disk: ending here loses nothing a close keeps.
+void OnDeadline(int) { _exit(0); }
 
 void OnStopSignal(int) {
   if (!gLoopRunning) _exit(0);
   gStopRequested = 1;
   const int saved = errno;
+  // The loop turns the stop into a close; a loop that cannot get to it (a
+  // write blocked on a server that stopped reading) is ended a second
+  // after the first stop. Later stops do not move that second.
+  if (!gDeadlineSet) {
+    gDeadlineSet = 1;
+    alarm(1);
+  }
   const char byte = 1;
   const ssize_t written = write(gStopPipe[1], &byte, 1);  // a full pipe already says it
   static_cast<void>(written);
@@ -44,6 +56,15 @@ void CatchStopSignals() {
   if (done) return;
   done = true;
   if (pipe2(gStopPipe, O_NONBLOCK | O_CLOEXEC) != 0) gStopPipe[0] = gStopPipe[1] = -1;
+  struct sigaction deadline {};
+  deadline.sa_handler = OnDeadline;
+  sigemptyset(&deadline.sa_mask);
+  sigaction(SIGALRM, &deadline, nullptr);
+  // The deadline is ours: a mask inherited from the parent must not hold it.
+  sigset_t alarmOnly;
+  sigemptyset(&alarmOnly);
+  sigaddset(&alarmOnly, SIGALRM);
+  pthread_sigmask(SIG_UNBLOCK, &alarmOnly, nullptr);
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
@@ -111,6 +132,13 @@ std::string WaylandTried() {
   return std::string("cannot connect to Wayland display '") + display + "'";
 }
 
+bool Named(const char* variable) {
+  const char* v = std::getenv(variable);
+  return v && *v;
+}
+
+bool WaylandNamed() { return Named("WAYLAND_DISPLAY") || Named("WAYLAND_SOCKET"); }
+
 const Backend* gChosen = nullptr;
 
 bool Choose() {
@@ -119,11 +147,17 @@ bool Choose() {
   desktop::CatchStopSignals();
   const bool onlyWayland = Is("MARBELQUIST_BACKEND", "wayland");
   const bool onlyX11 = Is("MARBELQUIST_BACKEND", "x11");
+  // A Wayland session offers DISPLAY too (XWayland), where the clock would
+  // be stretched to the desktop's scale: its compositor comes first.
+  if (!onlyX11 && WaylandNamed() && WaylandBackend().init()) {
+    gChosen = &WaylandBackend();
+    return state = 1, true;
+  }
   if (!onlyWayland && X11Backend().init()) {
     gChosen = &X11Backend();
     return state = 1, true;
   }
-  if (!onlyX11 && WaylandBackend().init()) {
+  if (!onlyX11 && !WaylandNamed() && WaylandBackend().init()) {
     gChosen = &WaylandBackend();
     return state = 1, true;
   }

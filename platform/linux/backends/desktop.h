@@ -3,12 +3,14 @@
 // size, the scale the user asked for, the start-up trace, giving back
 // start-up memory, and the choice between them.
 //
-// Implements: a self-pipe for SIGINT and SIGTERM (desktop.cpp); the wait
-// loop, virtual keys and key lParams, the minimum size, MARBELQUIST_SCALE
-// and GDK_SCALE, MARBELQUIST_TRACE lines (desktop_common.cpp, compiled into
-// the Wayland module too); the settle timer for ShedStartUpMemory;
+// Implements: a self-pipe for SIGINT and SIGTERM with a one-second
+// deadline (desktop.cpp); the wait loop, virtual keys and key lParams, the
+// minimum size, the reading of a scale (MARBELQUIST_SCALE, GDK_SCALE,
+// Xft.dpi), MARBELQUIST_TRACE lines (desktop_common.cpp, compiled into the
+// Wayland module too); the settle timer for ShedStartUpMemory;
 // DesktopBackend, which picks X11 or Wayland at its init.
-// Limits: one thread (the handlers only write to the pipe).
+// Limits: one thread (the handlers only write to the pipe, set the alarm
+// and end the process).
 #pragma once
 
 #include <poll.h>
@@ -16,6 +18,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/linux/user32/user_internal.h"
@@ -23,10 +26,12 @@
 namespace w32::desktop {
 
 // ---- Stop signals ------------------------------------------------------------------------
-// Installs the handlers once. Until LoopIsRunning is called a stop signal
-// ends the process with 0 at once (nothing is running that could be lost);
-// after it the signal only writes to the pipe, and the backend's wait
-// turns it into a close request.
+// Installs the handlers once, first thing in main. Until LoopIsRunning is
+// called a stop signal ends the process with 0 at once (nothing is running
+// that could be lost); after it the signal writes to the pipe, the
+// backend's wait turns it into a close request, and a process still there
+// a second after the first stop ends with 0 (SIGALRM, which nothing else
+// may use).
 void CatchStopSignals();
 void LoopIsRunning();
 int StopFd();            // the pipe's read end for poll(), -1 when there is none
@@ -97,11 +102,19 @@ class HeldKeys {
 POINT MinimumClientSize(const Window& w);
 
 // ---- Scale -------------------------------------------------------------------------------
-// MARBELQUIST_SCALE, else GDK_SCALE, from 1 to 4; 0 when neither says.
-// A value within 1/48 of an integer is that integer.
+// Every scale the desktop writes as text goes through one reading: a
+// decimal number (digits with an optional fraction), blanks allowed around
+// it; wholeOnly: digits only. Anything else (a sign, an exponent, hex,
+// trailing letters) and zero are no scale: 0, so the caller takes its
+// default. The number is divided by perUnit (96 for a dpi), then clamped to
+// 1 to 4 and snapped like SnapScale: a value above 4 asks for the largest
+// picture there is, not for the smallest.
+double ParseScale(std::string_view text, double perUnit = 1, bool wholeOnly = false);
+// MARBELQUIST_SCALE, else GDK_SCALE (whole numbers only), through
+// ParseScale; 0 when neither says.
 double ScaleFromEnvironment();
-// A scale read from anywhere else (Xft.dpi / 96, a compositor's 120ths):
-// clamped to 1 to 4 and snapped the same way.
+// A scale read from anywhere else (a compositor's 120ths):
+// clamped to 1 to 4; within 1/48 of an integer it is that integer.
 double SnapScale(double s);
 
 // ---- Trace (MARBELQUIST_TRACE=1) ---------------------------------------------------------

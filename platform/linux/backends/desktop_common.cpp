@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/linux/backends/desktop.h"
 
@@ -91,21 +93,62 @@ double SnapScale(double s) {
 }
 
 namespace {
-double ParseScale(const char* text) {
-  if (!text || !*text) return 0;
-  char* end = nullptr;
-  const double value = std::strtod(text, &end);
-  if (end == text || *end != 0 || !(value >= 1 && value <= 4)) return 0;
-  return SnapScale(value);
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The number, exactly as far as 15 significant digits go; -1 when the text
+// is not a decimal number. Written out rather than strtod, which also takes
+// hex, exponents and "inf".
+double ParseDecimal(std::string_view text, bool wholeOnly) {
+  size_t at = 0, end = text.size();
+  while (at < end && IsBlank(text[at])) ++at;
+  while (end > at && IsBlank(text[end - 1])) --end;
+  constexpr int kDigits = 15;  // below 2^53: the mantissa is exact
+  uint64_t mantissa = 0;
+  int significant = 0, fraction = 0;
+  bool digits = false, huge = false;
+  for (; at < end && IsDigit(text[at]); ++at) {
+    digits = true;
+    if (significant == kDigits) {
+      huge = true;  // far beyond any scale; clamped by the caller
+      continue;
+    }
+    mantissa = mantissa * 10 + uint64_t(text[at] - '0');
+    if (mantissa) ++significant;
+  }
+  if (at < end && text[at] == '.' && !wholeOnly) {
+    for (++at; at < end && IsDigit(text[at]); ++at) {
+      digits = true;
+      if (significant == kDigits || fraction == 300) continue;
+      mantissa = mantissa * 10 + uint64_t(text[at] - '0');
+      if (mantissa) ++significant;
+      ++fraction;
+    }
+  }
+  if (!digits || at != end) return -1;
+  if (huge) return 1e300;
+  // One division: 125 / 100 is 1.25 exactly, where adding tenths is not.
+  double divisor = 1;
+  for (int i = 0; i < fraction; ++i) divisor *= 10;
+  return double(mantissa) / divisor;
 }
+
 }  // namespace
 
+double ParseScale(std::string_view text, double perUnit, bool wholeOnly) {
+  const double value = ParseDecimal(text, wholeOnly);
+  if (!(value > 0) || !(perUnit > 0)) return 0;
+  return SnapScale(value / perUnit);
+}
+
 double ScaleFromEnvironment() {
-  if (double s = ParseScale(std::getenv("MARBELQUIST_SCALE"))) return s;
-  // GDK_SCALE is an integer by its definition.
-  const char* gdk = std::getenv("GDK_SCALE");
-  if (double s = ParseScale(gdk); s && s == std::round(s)) return s;
-  return 0;
+  auto read = [](const char* name, bool wholeOnly) {
+    const char* text = std::getenv(name);
+    return text ? ParseScale(text, 1, wholeOnly) : 0.0;
+  };
+  if (double s = read("MARBELQUIST_SCALE", false)) return s;
+  return read("GDK_SCALE", true);  // an integer by its definition
 }
 
 bool Tracing() {

@@ -32,6 +32,8 @@ struct xdg_surface;
 struct xdg_toplevel;
 struct xdg_wm_base;
 struct zxdg_decoration_manager_v1;
+struct zxdg_output_manager_v1;
+struct zxdg_output_v1;
 struct zxdg_toplevel_decoration_v1;
 struct wp_fractional_scale_manager_v1;
 struct wp_fractional_scale_v1;
@@ -79,7 +81,9 @@ struct WaylandWindow {
   wp_viewport* viewport = nullptr;  // with a fractional scale only
   wp_fractional_scale_v1* fractional = nullptr;
   bool configured = false;  // the first configure came
-  int askedWidth = 0;       // the toplevel's last configure, logical; 0: ours to choose
+  int boundsWidth = 0;      // xdg_toplevel.configure_bounds, logical; 0: not told
+  int boundsHeight = 0;
+  int askedWidth = 0;  // the toplevel's last configure, logical; 0: ours to choose
   int askedHeight = 0;
   uint32_t unackedSerial = 0;  // a configure that resizes: acked with its first buffer
   bool ackReady = false;       // ... the layer has applied the size since
@@ -93,6 +97,7 @@ struct WaylandWindow {
   bool mapped = false;                   // a buffer was committed on this surface
   std::vector<RECT> pendingDamage;       // device rectangles to tell with the next commit
   wl_callback* frameCallback = nullptr;  // the last commit is not shown yet
+  int64_t committedAtNs = -1;            // monotonic time of the last commit
   int bufferScale = 1;                   // the integer scale the surface was last told
   int viewWidth = 0;                     // the viewport destination last set
   int viewHeight = 0;
@@ -104,11 +109,13 @@ struct WaylandWindow {
 
 struct WaylandOutput {
   wl_output* output = nullptr;
-  uint32_t name = 0;  // the registry's
+  zxdg_output_v1* xdgOutput = nullptr;  // where the compositor offers xdg-output
+  uint32_t name = 0;                    // the registry's
   int scale = 1;
   int modeWidth = 0;  // device pixels of the current mode
   int modeHeight = 0;
   bool turned = false;  // a transform of 90 or 270 degrees
+  RECT logical{};       // xdg-output's place and size in the compositor's space; empty before
 };
 
 struct WaylandState {
@@ -128,6 +135,7 @@ struct WaylandState {
   zxdg_decoration_manager_v1* decorationManager = nullptr;
   wp_fractional_scale_manager_v1* fractionalManager = nullptr;
   wp_viewporter* viewporter = nullptr;
+  zxdg_output_manager_v1* outputManager = nullptr;
   libdecor* decor = nullptr;  // only where there is no decoration manager
   wl_seat* seat = nullptr;
   uint32_t seatVersion = 0;
@@ -179,6 +187,11 @@ bool UsesViewport();
 // Runs the display's events until done() or the time is up; false when it
 // was not done (also on a stop signal, which the next pump takes).
 bool WaitFor(bool (*done)(WaylandWindow*), WaylandWindow* win, int timeoutMs);
+// The outputs' extent in logical pixels (the screen the layer works in),
+// and the area a window of the main window's output should fit in: the
+// compositor's bounds where it tells them, else that output's logical size.
+RECT ScreenArea();
+RECT WorkArea(const WaylandWindow* win);
 // The compositor asked for a content size (logical pixels, 0 when it leaves
 // it to us); returns the size the window will have, clamped to its minimum.
 POINT OnConfigure(WaylandWindow* win, int width, int height);

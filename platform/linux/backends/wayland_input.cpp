@@ -8,7 +8,7 @@
 // 120 each, else a distance at 10 units a notch (touchpads), one message per
 // pointer frame, positive away from the user, at the point on the layer's
 // screen; the arrow cursor from the cursor theme (XCURSOR_THEME,
-// XCURSOR_SIZE) at the window's scale; Enter, Space, Escape, letters and
+// XCURSOR_SIZE, 1 to 256) at the window's scale; Enter, Space, Escape, letters and
 // digits as WM_KEYDOWN and WM_KEYUP with Windows' lParam bits, read through
 // xkbcommon from the compositor's keymap at the key's first level. Events
 // on surfaces that are not ours (libdecor's title bar) are not ours.
@@ -32,13 +32,22 @@ namespace w32::wayland {
 namespace {
 
 // ---- Cursor --------------------------------------------------------------------------------
+// XCURSOR_SIZE in logical pixels, 24 when unset or not a number; bounded,
+// since the theme is loaded at it times the scale (at most 4).
+int CursorSize() {
+  constexpr long kLargest = 256;
+  const char* text = std::getenv("XCURSOR_SIZE");
+  char* end = nullptr;
+  const long size = text && *text ? std::strtol(text, &end, 10) : 0;
+  if (!end || end == text || size <= 0) return 24;
+  return int(std::min(size, kLargest));
+}
+
 wl_cursor_image* ArrowImage(int scale) {
   WaylandState& s = State();
   if (!s.cursorTheme || s.cursorScale != scale) {
     if (s.cursorTheme) wl_cursor_theme_destroy(s.cursorTheme);
-    const char* size = std::getenv("XCURSOR_SIZE");
-    const int base = size && std::atoi(size) > 0 ? std::atoi(size) : 24;
-    s.cursorTheme = wl_cursor_theme_load(std::getenv("XCURSOR_THEME"), base * scale, s.shm);
+    s.cursorTheme = wl_cursor_theme_load(std::getenv("XCURSOR_THEME"), CursorSize() * scale, s.shm);
     s.cursorScale = scale;
   }
   if (!s.cursorTheme) return nullptr;

@@ -10,9 +10,11 @@
 // makes new buffers, filled with the class background before the paint,
 // and a new surface generation (the paint replays everything). Each commit
 // carries damage_buffer with the changed rectangles (all of it on a new
-// surface), the buffer scale or the viewport's destination, and a frame
-// callback; while one is outstanding the next picture waits and is committed
-// when it comes, never dropped. The "present" and "map" trace lines.
+// surface; at a fractional scale a device pixel wider all round), the
+// buffer scale or the viewport's destination, and a frame callback unless
+// it comes a tick or more after the last commit; while one is outstanding
+// the next picture waits and is committed when it comes, never dropped.
+// The "present" and "map" trace lines.
 // Limits: a wl_compositor older than v4 is told the whole surface changed.
 #include <sys/mman.h>
 #include <unistd.h>
@@ -34,6 +36,8 @@ namespace {
 constexpr size_t kMaxRects = 16;
 // How long a paint waits for the compositor to give a buffer back.
 constexpr int kReleaseWaitMs = 200;
+// Commits closer together than this wait for the compositor's frame callback.
+constexpr int64_t kPacedApartNs = 40000000;
 
 void AddRect(std::vector<RECT>& list, const RECT& r) {
   if (r.left >= r.right || r.top >= r.bottom) return;
@@ -109,6 +113,16 @@ bool Allocate(Window& w, WaylandBuffer& b, const Shape& s) {
   b.scale = s.scale;
   Fill(w, b);
   return true;
+}
+
+// The damage told for a changed rectangle. At a fractional scale the
+// compositor maps it into its logical space and back onto the screen with
+// rounding of its own (KWin 5.27 loses a device row at an edge that falls
+// on half a pixel): a device pixel more on every side covers any rounding.
+// The pixels of the margin are unchanged, so telling them costs nothing.
+RECT Told(const RECT& r, LONG margin, const WaylandBuffer& b) {
+  return {std::max<LONG>(r.left - margin, 0), std::max<LONG>(r.top - margin, 0),
+          std::min<LONG>(r.right + margin, b.width), std::min<LONG>(r.bottom + margin, b.height)};
 }
 
 void CopyRect(const WaylandBuffer& from, WaylandBuffer& to, RECT r) {
@@ -203,8 +217,15 @@ void PresentPending(WaylandWindow* win) {
   SetScaleOfSurface(win, b);
   wl_surface_attach(win->surface, b.buffer, 0, 0);
   TellDamage(win);
-  win->frameCallback = wl_surface_frame(win->surface);
-  wl_callback_add_listener(win->frameCallback, &kFrameEvents, win);
+  // Pictures a tick apart (a running stopwatch) cannot outrun the screen:
+  // they go without a frame callback, whose answer would wake the clock a
+  // third time a frame beside the tick and the buffer's release.
+  const int64_t now = desktop::MonotonicNs();
+  if (!win->mapped || now - win->committedAtNs < kPacedApartNs) {
+    win->frameCallback = wl_surface_frame(win->surface);
+    wl_callback_add_listener(win->frameCallback, &kFrameEvents, win);
+  }
+  win->committedAtNs = now;
   wl_surface_commit(win->surface);
   wl_display_flush(State().display);
   b.busy = true;
@@ -246,9 +267,10 @@ void EndPaint(Window& w) {
     WaylandBuffer& other = win->buffers[1 - drawn];
     WaylandBuffer& b = win->buffers[drawn];
     if (first) AddRect(win->pendingDamage, {0, 0, b.width, b.height});
+    const LONG margin = DrawScale() == std::round(DrawScale()) ? 0 : 1;
     for (const RECT& r : damage) {
       AddRect(other.behind, r);
-      AddRect(win->pendingDamage, r);
+      AddRect(win->pendingDamage, Told(r, margin, b));
     }
     if (first || !damage.empty()) win->pending = true;
     PresentPending(win);

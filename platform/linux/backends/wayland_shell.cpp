@@ -13,8 +13,10 @@
 // window whose style has no sizing border or minimise box, the owner as
 // parent, configure (acked with the first buffer of the size it asked for),
 // close, minimise.
+// zxdg_output_manager_v1 for each output's logical place and size, and
+// xdg_toplevel's configure bounds.
 // Limits: a compositor that answers client-side to the decoration request
-// gets no title bar; configure bounds, capabilities and states are not read.
+// gets no title bar; capabilities and states are not read.
 #include <libdecor.h>
 #include <wayland-client.h>
 
@@ -28,6 +30,7 @@
 #include "platform/linux/utf8.h"
 #include "viewporter-client-protocol.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
+#include "xdg-output-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace w32::wayland {
@@ -71,11 +74,47 @@ void OnOutputText(void*, wl_output*, const char*) {}
 const wl_output_listener kOutputEvents{OnGeometry,    OnMode,       OnOutputDone,
                                        OnOutputScale, OnOutputText, OnOutputText};
 
+// xdg-output: where the output lies in the compositor's logical space and
+// how large it is there, which no wl_output event tells at a fractional scale.
+WaylandOutput* OutputOf(zxdg_output_v1* xdgOutput) {
+  for (WaylandOutput& o : State().outputs) {
+    if (o.xdgOutput == xdgOutput) return &o;
+  }
+  return nullptr;
+}
+
+void OnLogicalPosition(void*, zxdg_output_v1* xdgOutput, int32_t x, int32_t y) {
+  if (WaylandOutput* o = OutputOf(xdgOutput)) {
+    o->logical = {x, y, x + (o->logical.right - o->logical.left),
+                  y + (o->logical.bottom - o->logical.top)};
+  }
+}
+
+void OnLogicalSize(void*, zxdg_output_v1* xdgOutput, int32_t width, int32_t height) {
+  if (WaylandOutput* o = OutputOf(xdgOutput)) {
+    o->logical.right = o->logical.left + std::max(width, 0);
+    o->logical.bottom = o->logical.top + std::max(height, 0);
+  }
+}
+
+void OnXdgOutputDone(void*, zxdg_output_v1*) {}
+void OnXdgOutputText(void*, zxdg_output_v1*, const char*) {}
+
+const zxdg_output_v1_listener kXdgOutputEvents{OnLogicalPosition, OnLogicalSize, OnXdgOutputDone,
+                                               OnXdgOutputText, OnXdgOutputText};
+
+void DescribeOutput(WaylandOutput& o) {
+  if (!State().outputManager || o.xdgOutput) return;
+  o.xdgOutput = zxdg_output_manager_v1_get_xdg_output(State().outputManager, o.output);
+  zxdg_output_v1_add_listener(o.xdgOutput, &kXdgOutputEvents, nullptr);
+}
+
 void AddOutput(wl_registry* registry, uint32_t name, uint32_t version) {
   // Up to what this build's headers describe: the listener covers no more.
   auto* output = Bind<wl_output>(registry, name, wl_output_interface, std::min(version, 4u));
   State().outputs.push_back({.output = output, .name = name});
   wl_output_add_listener(output, &kOutputEvents, nullptr);
+  DescribeOutput(State().outputs.back());
 }
 
 void RemoveOutput(uint32_t name) {
@@ -87,6 +126,7 @@ void RemoveOutput(uint32_t name) {
     win->outputs.erase(std::remove(win->outputs.begin(), win->outputs.end(), it->output),
                        win->outputs.end());
   }
+  if (it->xdgOutput) zxdg_output_v1_destroy(it->xdgOutput);
   if (wl_output_get_version(it->output) >= WL_OUTPUT_RELEASE_SINCE_VERSION) {
     wl_output_release(it->output);
   } else {
@@ -124,6 +164,12 @@ void OnGlobal(void*, wl_registry* registry, uint32_t name, const char* interface
         registry, name, wp_fractional_scale_manager_v1_interface, 1);
   } else if (is(wp_viewporter_interface) && !s.viewporter) {
     s.viewporter = Bind<wp_viewporter>(registry, name, wp_viewporter_interface, 1);
+  } else if (is(zxdg_output_manager_v1_interface) && !s.outputManager) {
+    // Version 3 ends each change with wl_output.done, as the outputs' own events do.
+    s.outputManager = Bind<zxdg_output_manager_v1>(
+        registry, name, zxdg_output_manager_v1_interface,
+        std::min(version, uint32_t(zxdg_output_manager_v1_interface.version)));
+    for (WaylandOutput& o : s.outputs) DescribeOutput(o);
   } else if (is(wl_seat_interface) && !s.seat) {
     BindSeat(registry, name, version);
   } else if (is(wl_output_interface)) {
@@ -162,8 +208,12 @@ void DropGlobals() {
   WaylandState& s = State();
   DropSeat();
   if (s.decor) libdecor_unref(s.decor);
-  for (WaylandOutput& o : s.outputs) wl_output_destroy(o.output);
+  for (WaylandOutput& o : s.outputs) {
+    if (o.xdgOutput) zxdg_output_v1_destroy(o.xdgOutput);
+    wl_output_destroy(o.output);
+  }
   s.outputs.clear();
+  if (s.outputManager) zxdg_output_manager_v1_destroy(s.outputManager);
   if (s.viewporter) wp_viewporter_destroy(s.viewporter);
   if (s.fractionalManager) wp_fractional_scale_manager_v1_destroy(s.fractionalManager);
   if (s.decorationManager) zxdg_decoration_manager_v1_destroy(s.decorationManager);
@@ -171,7 +221,8 @@ void DropGlobals() {
   if (s.shm) wl_shm_destroy(s.shm);
   if (s.compositor) wl_compositor_destroy(s.compositor);
   if (s.registry) wl_registry_destroy(s.registry);
-  s.decor = nullptr, s.viewporter = nullptr, s.fractionalManager = nullptr;
+  s.decor = nullptr, s.viewporter = nullptr, s.fractionalManager = nullptr,
+  s.outputManager = nullptr;
   s.decorationManager = nullptr, s.wmBase = nullptr, s.shm = nullptr;
   s.compositor = nullptr, s.registry = nullptr;
 }
@@ -267,7 +318,13 @@ void OnToplevelClose(void* data, xdg_toplevel*) {
   QueueKind(static_cast<WaylandWindow*>(data)->hwnd, InputKind::Close);
 }
 
-void OnToplevelBounds(void*, xdg_toplevel*, int32_t, int32_t) {}
+// The size the compositor would have the window fit in (a monitor less its
+// panels); 0 x 0 takes back what it said.
+void OnToplevelBounds(void* data, xdg_toplevel*, int32_t width, int32_t height) {
+  auto* win = static_cast<WaylandWindow*>(data);
+  const bool told = width > 0 && height > 0;
+  win->boundsWidth = told ? width : 0, win->boundsHeight = told ? height : 0;
+}
 void OnToplevelCapabilities(void*, xdg_toplevel*, wl_array*) {}
 
 const xdg_toplevel_listener kToplevelEvents{OnToplevelConfigure, OnToplevelClose, OnToplevelBounds,

@@ -158,16 +158,15 @@ double XftScaleIn(const char* resources) {
   XrmInitialize();
   XrmDatabase db = XrmGetStringDatabase(resources);
   if (!db) return 0;
-  double dpi = 0;
+  double scale = 0;
   char* type = nullptr;
   XrmValue value{};
   if (XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr) {
-    char* end = nullptr;
-    dpi = std::strtod(value.addr, &end);
-    if (end == value.addr) dpi = 0;
+    // The size counts the string's terminating zero.
+    scale = desktop::ParseScale({value.addr, strnlen(value.addr, value.size)}, 96);
   }
   XrmDestroyDatabase(db);
-  return dpi > 0 ? desktop::SnapScale(dpi / 96) : 0;
+  return scale;
 }
 
 // ---- The desktop's scale ----------------------------------------------------------------
@@ -404,7 +403,9 @@ RECT MonitorHolding(const XRRMonitorInfo* monitors, int count, POINT point, RECT
   return {chosen->x, chosen->y, chosen->x + chosen->width, chosen->y + chosen->height};
 }
 
-RECT MonitorAt(POINT logical) {
+namespace {
+
+RECT DeviceMonitorAt(POINT logical) {
   X11State& s = State();
   const RECT screen{0, 0, DisplayWidth(XDisplay(), s.screen), DisplayHeight(XDisplay(), s.screen)};
   int count = 0;
@@ -412,8 +413,77 @@ RECT MonitorAt(POINT logical) {
   const RECT found = MonitorHolding(monitors, monitors ? count : 0,
                                     {ToDevice(logical.x), ToDevice(logical.y)}, screen);
   if (monitors) XRRFreeMonitors(monitors);
+  return found;
+}
+
+// The current desktop's work area (EWMH), false without a window manager
+// that sets one.
+bool CurrentWorkArea(long out[4]) {
+  Display* display = XDisplay();
+  const Atom current = XInternAtom(display, "_NET_CURRENT_DESKTOP", False);
+  const Atom workArea = XInternAtom(display, "_NET_WORKAREA", False);
+  auto read = [&](Atom property, long count, unsigned long* got) -> unsigned char* {
+    Atom type = None;
+    int format = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, State().root, property, 0, count, False, XA_CARDINAL, &type,
+                           &format, got, &after, &data) != Success ||
+        !data || type != XA_CARDINAL || format != 32) {
+      if (data) XFree(data);
+      *got = 0;
+      return nullptr;
+    }
+    return data;
+  };
+  unsigned long got = 0;
+  long desktop = 0;
+  if (unsigned char* data = read(current, 1, &got)) {
+    if (got == 1) desktop = reinterpret_cast<long*>(data)[0];
+    XFree(data);
+  }
+  if (desktop < 0 || desktop > 1024) desktop = 0;
+  unsigned char* data = read(workArea, 4 * (desktop + 1), &got);
+  if (!data) return false;
+  // A manager that lists fewer desktops than it counts: the first one's.
+  const long* areas = reinterpret_cast<long*>(data);
+  const unsigned long at = got >= 4 * static_cast<unsigned long>(desktop + 1) ? 4 * desktop : 0;
+  const bool found = got >= at + 4;
+  if (found) std::copy(areas + at, areas + at + 4, out);
+  XFree(data);
+  return found;
+}
+
+}  // namespace
+
+RECT MonitorAt(POINT logical) {
+  const RECT found = DeviceMonitorAt(logical);
   return {ToLogical(found.left), ToLogical(found.top), ToLogical(found.right),
           ToLogical(found.bottom)};
+}
+
+RECT WithinWorkArea(RECT monitor, const long* workArea) {
+  if (!workArea || workArea[2] <= 0 || workArea[3] <= 0) return monitor;
+  const auto clampToInt = [](long v) {
+    return LONG(std::clamp<long>(v, INT_MIN / 2, INT_MAX / 2));
+  };
+  const RECT area{clampToInt(workArea[0]), clampToInt(workArea[1]),
+                  clampToInt(workArea[0] + workArea[2]), clampToInt(workArea[1] + workArea[3])};
+  const RECT both{std::max(monitor.left, area.left), std::max(monitor.top, area.top),
+                  std::min(monitor.right, area.right), std::min(monitor.bottom, area.bottom)};
+  return both.left < both.right && both.top < both.bottom ? both : monitor;
+}
+
+RECT WorkAreaAt(POINT logical) {
+  long area[4];
+  const RECT found =
+      WithinWorkArea(DeviceMonitorAt(logical), CurrentWorkArea(area) ? area : nullptr);
+  // Inside the device rectangle: edges rounded inwards.
+  const auto inFrom = [](int device) {
+    const int x = ToLogical(device);
+    return ToDevice(x) < device ? x + 1 : x;
+  };
+  return {inFrom(found.left), inFrom(found.top), ToLogical(found.right), ToLogical(found.bottom)};
 }
 
 }  // namespace w32::x11

@@ -1,5 +1,5 @@
 # Writes the X11 backend's icon source: the PNGs rsvg-convert made from the
-# app's SVG, as byte arrays.
+# app's SVGs, as byte arrays.
 #   cmake -DOUTPUT=file.cpp -DPNG_DIR=dir "-DSIZES=16;32;..." -P x11_icon.cmake
 set(body "")
 set(table "")
@@ -12,7 +12,7 @@ foreach(size ${SIZES})
   string(APPEND table "    {${size}, kPng${size}, sizeof kPng${size}},\n")
 endforeach()
 list(LENGTH SIZES count)
-file(WRITE ${OUTPUT}.new "// Made at build time from packaging/marbelquist-clock.svg; not edited by hand.
+file(WRITE ${OUTPUT}.new "// Made at build time from packaging/marbelquist-clock*.svg; not edited by hand.
 #include \"platform/linux/backends/x11_internal.h\"
 
 namespace w32::x11 {

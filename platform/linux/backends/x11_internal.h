@@ -172,6 +172,12 @@ RECT MonitorAt(POINT logical);  // the monitor holding the point, in logical pix
 // The monitor holding a point, else the primary, else the first; the
 // screen where there is none (all in device pixels).
 RECT MonitorHolding(const XRRMonitorInfo* monitors, int count, POINT point, RECT screen);
+// The usable part of the monitor holding the point: without the desktop's
+// panels (the current desktop's _NET_WORKAREA), in logical pixels.
+RECT WorkAreaAt(POINT logical);
+// The monitor within a work area (x, y, width, height; null: none), or the
+// whole monitor where the two do not meet (all in device pixels).
+RECT WithinWorkArea(RECT monitor, const long* workArea);
 void AnswerPing(const XClientMessageEvent& ping);
 
 // ---- Pictures (x11_present.cpp) ---------------------------------------------------

@@ -213,6 +213,8 @@ Entry ScaledEntry(const Entry& e, double scale, const WCHAR* text, RECT bounds);
 void ScaleRecording(const Recording& from, double scale, Recording& to);
 // A rectangle's edges on the device pixels at a scale.
 RECT DeviceRect(const RECT& r, double scale);
+// A device rectangle grown to the whole logical pixels it shows.
+RECT WholeLogicalPixels(const RECT& r, double scale);
 // The logical pixels a 1-pixel line along a row or column covers: the first
 // point's included, the last's not.
 RECT StraightRun(POINT from, POINT to);

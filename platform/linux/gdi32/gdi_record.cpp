@@ -312,6 +312,11 @@ bool BlitRecording(Dc& dest, const Recording& source, RECT span) {
   std::vector<RECT> changed;
   if (retained) {
     Diff(*picture->shown, *drawn, changed);
+    // At a fraction a change is replayed and told in whole logical pixels,
+    // the units the compositor maps it to the screen in.
+    if (dest.scale != 1) {
+      for (RECT& area : changed) area = Intersect(WholeLogicalPixels(area, dest.scale), span);
+    }
   } else {
     changed.push_back(span);
   }

@@ -57,6 +57,13 @@ RECT DeviceRect(const RECT& r, double s) {
   return {Edge(r.left, s), Edge(r.top, s), Edge(r.right, s), Edge(r.bottom, s)};
 }
 
+RECT WholeLogicalPixels(const RECT& r, double s) {
+  int64_t left = r.left, right = r.right, top = r.top, bottom = r.bottom;
+  WholeLogicalSpan(left, right, s);
+  WholeLogicalSpan(top, bottom, s);
+  return {LONG(left), LONG(top), LONG(right), LONG(bottom)};
+}
+
 DeviceFigure FigureAt(const Entry& e) {
   const double s = e.scale;
   const RECT r = e.rect;

@@ -2,13 +2,17 @@
 //
 // Implements: GetSystemTime, GetLocalTime, GetTickCount64 and w32::NowUtcMs,
 // each answered by the test build's clock hook when one is installed.
-// Limits: the local zone is the C library's (TZ, else /etc/localtime),
-// re-read when TZ changes. The tick counter is CLOCK_BOOTTIME, so it counts
+// Limits: the local zone is the C library's (TZ, else /etc/localtime). TZ is
+// read once and again only after the environment's TZ entry was replaced or
+// moved (setenv, unsetenv, putenv); with TZ unset, /etc/localtime is looked
+// at once a second (the C library reads a named zone's file only when TZ
+// changes). The tick counter is CLOCK_BOOTTIME, so it counts
 // suspended time, like Windows.
+#include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>  // environ
 
-#include <cstdlib>
-#include <string>
+#include <cstring>
 
 #include "platform/linux/hooks.h"
 #include "platform/linux/internal.h"
@@ -22,35 +26,85 @@ int64_t RealUtcMs() {
   return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-// localtime_r alone does not notice a changed TZ or /etc/localtime, and
-// tzset looks at the file on every call: look when TZ changes, and otherwise
-// once a second, which is as often as a shown time can tell.
-// Returns true when the zone may have changed since the last call.
-bool RefreshZone(time_t now) {
-  static std::string lastTz;
-  static time_t lastSecond = -1;
-  static bool lastHadTz = false;
-  const char* tz = std::getenv("TZ");
-  const bool changed = (tz != nullptr) != lastHadTz || (tz && lastTz != tz);
-  if (!changed && now == lastSecond) return false;
-  tzset();
-  lastHadTz = tz != nullptr;
-  lastTz = tz ? tz : "";
-  lastSecond = now;
-  return true;
+// Where TZ stood in the environment when it was last read: the slot that held
+// "TZ=..." (or the terminating null when there was none) and what it held.
+// setenv, unsetenv and putenv replace that pointer, shift the entries or move
+// the array, so two comparisons tell whether TZ may have changed without
+// walking the environment on every call.
+struct TzEntry {
+  char** environment = nullptr;
+  char** slot = nullptr;
+  char* value = nullptr;
+};
+
+TzEntry ReadTzEntry() {
+  TzEntry e{environ, nullptr, nullptr};
+  if (environ == nullptr) return e;
+  char** at = environ;
+  while (*at != nullptr && std::strncmp(*at, "TZ=", 3) != 0) ++at;
+  e.slot = at;
+  e.value = *at;
+  return e;
 }
+
+bool TzEntryMoved(const TzEntry& e) {
+  // The slot is read only while the array is the same one, so never freed.
+  return environ != e.environment || (e.slot != nullptr && *e.slot != e.value);
+}
+
+// Which file /etc/localtime was when last looked at.
+struct ZoneFile {
+  bool present = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  timespec modified{};
+};
+
+// True when /etc/localtime became another file or was rewritten; a new
+// link to another zone is another file.
+bool ZoneFileChanged(ZoneFile& known) {
+  struct stat st {};
+  ZoneFile now;
+  if (stat("/etc/localtime", &st) == 0) now = {true, st.st_dev, st.st_ino, st.st_mtim};
+  const bool changed = now.present != known.present || now.device != known.device ||
+                       now.inode != known.inode || now.modified.tv_sec != known.modified.tv_sec ||
+                       now.modified.tv_nsec != known.modified.tv_nsec;
+  known = now;
+  return changed;
+}
+
+// localtime_r alone does not notice a changed TZ or /etc/localtime. The zone
+// is loaded again when TZ changes and, with TZ unset, when /etc/localtime
+// changed, looked at once a second, which is as often as a shown time can
+// tell: the cases in which tzset itself would reload it, without the copy of
+// the name it makes on every call. (With TZ set the C library reads the
+// named zone's file only when TZ changes.)
+struct LocalClock {
+  bool started = false;
+  TzEntry tz;
+  ZoneFile file;
+  time_t second = -1;  // the second `parts` shows
+  tm parts{};
+};
+
+LocalClock gLocalClock;
 
 SYSTEMTIME RealLocalTime() {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
-  // The tick asks twenty times a second; the broken-down second is kept
-  // until the second or the zone changes.
-  static tm parts{};
-  static time_t partsSecond = -1;
-  if (RefreshZone(ts.tv_sec) || ts.tv_sec != partsSecond) {
-    localtime_r(&ts.tv_sec, &parts);
-    partsSecond = ts.tv_sec;
+  LocalClock& c = gLocalClock;
+  // Twenty calls a second ask for the same second: it is broken down once.
+  const bool tzMoved = !c.started || TzEntryMoved(c.tz);
+  if (tzMoved || ts.tv_sec != c.second) {
+    bool reload = tzMoved;
+    if (tzMoved) c.tz = ReadTzEntry();
+    if (c.tz.value == nullptr && ZoneFileChanged(c.file)) reload = true;
+    c.started = true;
+    if (reload) tzset();
+    localtime_r(&ts.tv_sec, &c.parts);
+    c.second = ts.tv_sec;
   }
+  const tm& parts = c.parts;
   SYSTEMTIME st{};
   st.wYear = static_cast<WORD>(parts.tm_year + 1900);
   st.wMonth = static_cast<WORD>(parts.tm_mon + 1);

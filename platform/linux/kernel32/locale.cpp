@@ -10,11 +10,14 @@
 // is supported (d dd ddd dddd, M MM MMM MMMM, y yy yyyy, '...' literals with
 // '' for a quote; anything else is copied). The calendar is always the
 // Gregorian one; digits are the locale's. The last error is not set.
+// A few dates already written are kept by locale, picture and day, so a
+// page that shows the same date on every paint asks ICU once a day.
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 #include <unicode/udisplaycontext.h>
 #include <unicode/ures.h>
 
+#include <array>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -39,6 +42,26 @@ struct LocaleState {
 LocaleState gLocale;
 constexpr size_t MaxCachedFormats = 64;
 
+// One date already written. Strings are assigned only on a miss, so a hit
+// compares and copies without allocating.
+struct WrittenDate {
+  std::string locale;
+  std::wstring picture;
+  WORD year = 0, month = 0, day = 0;
+  std::wstring text;
+};
+
+// Enough for every picture and date on screen at once (the world clocks show
+// eight cities on up to three dates, besides the dashboard's and the
+// calendar's); replaced in turn.
+struct WrittenDates {
+  std::array<WrittenDate, 16> entries;
+  size_t used = 0;
+  size_t next = 0;  // the entry replaced next once all are used
+};
+
+WrittenDates gWritten;
+
 // ---- The user's locale -------------------------------------------------------------
 const char* FirstSet(std::initializer_list<const char*> names) {
   for (const char* name : names) {
@@ -57,16 +80,44 @@ bool IcuKnows(const std::string& name) {
   return U_SUCCESS(status) && status != U_USING_DEFAULT_WARNING;
 }
 
+// Asked on every date written: the codeset and modifier are cut from a view,
+// so a usual name ("de_DE.UTF-8") is built without allocating.
 std::string UserLocaleName() {
-  std::string name = w32::TestHooks().locale;
-  if (name.empty()) name = FirstSet({"LC_ALL", "LC_TIME", "LANG"});
-  name = name.substr(0, name.find_first_of(".@"));
+  const std::string& forced = w32::TestHooks().locale;
+  const std::string_view full = forced.empty()
+                                    ? std::string_view(FirstSet({"LC_ALL", "LC_TIME", "LANG"}))
+                                    : std::string_view(forced);
+  const std::string name(full.substr(0, full.find_first_of(".@")));
   if (name.empty() || name == "C" || name == "POSIX") return "en_US";
   if (name != gLocale.checkedName) {
     gLocale.checkedName = name;
     gLocale.known = IcuKnows(name);
   }
   return gLocale.known ? name : "en_US";
+}
+
+const WrittenDate* FindWritten(const std::string& locale, const wchar_t* picture,
+                               const SYSTEMTIME& date) {
+  for (size_t i = 0; i < gWritten.used; ++i) {
+    const WrittenDate& e = gWritten.entries[i];
+    if (e.day == date.wDay && e.month == date.wMonth && e.year == date.wYear &&
+        e.locale == locale && e.picture == picture) {
+      return &e;
+    }
+  }
+  return nullptr;
+}
+
+void KeepWritten(const std::string& locale, const wchar_t* picture, const SYSTEMTIME& date,
+                 const std::wstring& text) {
+  size_t slot = gWritten.used;
+  if (slot < gWritten.entries.size()) {
+    ++gWritten.used;
+  } else {
+    slot = gWritten.next;
+    gWritten.next = (gWritten.next + 1) % gWritten.entries.size();
+  }
+  gWritten.entries[slot] = {locale, picture, date.wYear, date.wMonth, date.wDay, text};
 }
 
 // ---- Picture to ICU pattern ----------------------------------------------------------
@@ -180,8 +231,7 @@ std::unique_ptr<icu::DateFormat> MakeFormat(const std::string& localeName,
   return format;
 }
 
-const icu::DateFormat* CachedFormat(const IcuPattern& pattern) {
-  const std::string localeName = UserLocaleName();
+const icu::DateFormat* CachedFormat(const std::string& localeName, const IcuPattern& pattern) {
   std::string key;
   w32::Utf16FromWide(pattern.text).toUTF8String(key);
   key = localeName + '\n' + key;
@@ -193,8 +243,9 @@ const icu::DateFormat* CachedFormat(const IcuPattern& pattern) {
   return gLocale.formats.emplace(key, std::move(format)).first->second.get();
 }
 
-bool FormatDate(const SYSTEMTIME& date, std::wstring_view picture, std::wstring& out) {
-  const icu::DateFormat* format = CachedFormat(TranslatePicture(picture, date.wYear));
+bool FormatDate(const std::string& localeName, const SYSTEMTIME& date, std::wstring_view picture,
+                std::wstring& out) {
+  const icu::DateFormat* format = CachedFormat(localeName, TranslatePicture(picture, date.wYear));
   if (format == nullptr) return false;
   SYSTEMTIME midnight{};
   midnight.wYear = date.wYear;
@@ -217,8 +268,15 @@ int GetDateFormatW(LCID, DWORD flags, const SYSTEMTIME* date, LPCWSTR picture, L
   if (date == nullptr) GetLocalTime(&today);  // no date means today, as on Windows
   const SYSTEMTIME& shown = date != nullptr ? *date : today;
   if (!w32::IsValidDate(shown)) return 0;
-  std::wstring text;
-  if (!FormatDate(shown, picture, text)) return 0;
+  const std::string localeName = UserLocaleName();
+  const WrittenDate* written = FindWritten(localeName, picture, shown);
+  if (written == nullptr) {
+    std::wstring text;
+    if (!FormatDate(localeName, shown, picture, text)) return 0;
+    KeepWritten(localeName, picture, shown, text);
+    written = FindWritten(localeName, picture, shown);
+  }
+  const std::wstring& text = written->text;
   const int needed = static_cast<int>(text.size()) + 1;
   if (bufferLength == 0) return needed;
   if (bufferLength < needed) return 0;
@@ -233,6 +291,7 @@ namespace w32 {
 void ResetZonesAndLocale() {
   ResetZoneList();
   gLocale = LocaleState{};
+  gWritten = WrittenDates{};
 }
 
 }  // namespace w32

@@ -32,6 +32,10 @@ bool IsHeadless();
 // logical. Call before the first window; ResetLayer sets it back to 1.
 void SetHeadlessScale(double scale);
 inline void SetHeadlessScale(int scale) { SetHeadlessScale(double(scale)); }
+// The headless screen's work area in logical pixels, as a desktop with
+// panels, or a small screen, gives it; an empty rectangle is the whole
+// 3840 x 2160 screen (ResetLayer sets that back).
+void SetHeadlessWorkArea(RECT area);
 
 // ---- Fake clock ----------------------------------------------------------------
 // From this call on, GetSystemTime, GetLocalTime and GetTickCount64 read the

@@ -213,6 +213,7 @@ void ResetLayer() {
   w32::ResetUser();
   ResetUserSeams();
   SetHeadlessScale(1);
+  SetHeadlessWorkArea({});
 }
 
 }  // namespace win32_testing

@@ -25,6 +25,10 @@ struct UserState {
   uintptr_t nextHandle = 0x10010;                        // stays clear of HWND_* values
   int nextAtom = 0xC000;
   int cascade = 0;  // CW_USEDEFAULT positions
+  // The record found last: every tick and paint looks up the same window.
+  // Handles are never reused, so it stays right until its record goes.
+  uintptr_t lastKey = 0;
+  Window* lastRecord = nullptr;
 };
 
 UserState& UserRecords() {
@@ -33,6 +37,13 @@ UserState& UserRecords() {
 }
 
 thread_local DWORD lastError = 0;
+
+void EraseWindowRecord(HWND handle) {
+  UserState& u = UserRecords();
+  u.lastKey = 0;
+  u.lastRecord = nullptr;
+  u.windows.erase(reinterpret_cast<uintptr_t>(handle));
+}
 
 bool SameName(const std::wstring& a, const wchar_t* b) {
   size_t i = 0;
@@ -78,6 +89,19 @@ void PlaceInitial(Window& w, int x, int y, int width, int height) {
   w.outer = {x, y, x + std::clamp(width, 0, kMaxSide), y + std::clamp(height, 0, kMaxSide)};
 }
 
+// Where a window can be seen whole: the work area of its monitor, else the
+// monitor, else the screen.
+RECT WorkAreaOf(const Window& w) {
+  const Backend& backend = CurrentBackend();
+  const POINT size = backend.screen();
+  const RECT screen{0, 0, size.x, size.y};
+  RECT area = backend.workAreaOf  ? backend.workAreaOf(w.handle)
+              : backend.monitorOf ? backend.monitorOf(w.handle)
+                                  : screen;
+  if (area.right - area.left <= 0 || area.bottom - area.top <= 0) area = screen;
+  return area;
+}
+
 void AskMinMax(Window& w) {
   MINMAXINFO info{};
   const POINT screen = CurrentBackend().screen();
@@ -89,8 +113,13 @@ void AskMinMax(Window& w) {
   CallProc(w.handle, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
   Window* again = PeekWindowRecord(w.handle);
   if (!again) return;
-  again->minTrack = {std::clamp<LONG>(info.ptMinTrackSize.x, 0, kMaxSide),
-                     std::clamp<LONG>(info.ptMinTrackSize.y, 0, kMaxSide)};
+  // A minimum larger than the work area would push the window's frame off
+  // the screen for good: it is held to the work area, and the picture is
+  // cut at the bottom and right, as in any window smaller than its content.
+  const RECT work = WorkAreaOf(*again);
+  again->minTrack = {
+      std::clamp<LONG>(info.ptMinTrackSize.x, 0, std::min(kMaxSide, work.right - work.left)),
+      std::clamp<LONG>(info.ptMinTrackSize.y, 0, std::min(kMaxSide, work.bottom - work.top))};
   again->maxTrack = {std::clamp<LONG>(info.ptMaxTrackSize.x, again->minTrack.x, kMaxSide),
                      std::clamp<LONG>(info.ptMaxTrackSize.y, again->minTrack.y, kMaxSide)};
 }
@@ -107,6 +136,17 @@ namespace {
 void ApplyOuterSize(Window& w, POINT size) {
   w.outer.right = w.outer.left + size.x;
   w.outer.bottom = w.outer.top + size.y;
+}
+
+// A window the system places starts whole in the work area: no larger, and
+// moved in where its place would push it out.
+void FitInWorkArea(Window& w) {
+  const RECT work = WorkAreaOf(w);
+  const LONG width = std::min(w.outer.right - w.outer.left, work.right - work.left);
+  const LONG height = std::min(w.outer.bottom - w.outer.top, work.bottom - work.top);
+  const LONG left = std::clamp(w.outer.left, work.left, work.right - width);
+  const LONG top = std::clamp(w.outer.top, work.top, work.bottom - height);
+  w.outer = {left, top, left + width, top + height};
 }
 
 void SendSize(HWND window) {
@@ -126,7 +166,7 @@ HWND RunCreationMessages(HWND handle, CREATESTRUCTW& cs) {
     if (PeekWindowRecord(handle)) CallProc(handle, WM_NCDESTROY, 0, 0);
     if (Window* w = PeekWindowRecord(handle)) {
       CurrentBackend().destroyWindow(*w);
-      UserRecords().windows.erase(reinterpret_cast<uintptr_t>(handle));
+      EraseWindowRecord(handle);
     }
     return nullptr;
   }
@@ -143,8 +183,14 @@ HWND RunCreationMessages(HWND handle, CREATESTRUCTW& cs) {
 
 // ---- Shared with the other parts -------------------------------------------------------
 Window* PeekWindowRecord(HWND handle) {
-  auto it = UserRecords().windows.find(reinterpret_cast<uintptr_t>(handle));
-  return it == UserRecords().windows.end() ? nullptr : it->second.get();
+  UserState& u = UserRecords();
+  const auto key = reinterpret_cast<uintptr_t>(handle);
+  if (key == u.lastKey && key != 0) return u.lastRecord;
+  auto it = u.windows.find(key);
+  if (it == u.windows.end()) return nullptr;
+  u.lastKey = key;
+  u.lastRecord = it->second.get();
+  return u.lastRecord;
 }
 
 Window* FindWindowRecord(HWND handle) {
@@ -215,6 +261,8 @@ void DestroyAllWindowsAndClasses() {
   for (auto it = list.rbegin(); it != list.rend(); ++it) DestroyWindow(*it);
   for (auto& [key, w] : UserRecords().windows) CurrentBackend().destroyWindow(*w);
   UserRecords().windows.clear();
+  UserRecords().lastKey = 0;
+  UserRecords().lastRecord = nullptr;
   UserRecords().classes.clear();
   UserRecords().cascade = 0;
 }
@@ -300,8 +348,9 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
   if (!again) return nullptr;
   ApplyOuterSize(*again, TrackedSize(*again, again->outer.right - again->outer.left,
                                      again->outer.bottom - again->outer.top));
+  if (x == CW_USEDEFAULT) FitInWorkArea(*again);
   if (!CurrentBackend().createWindow(*again)) {
-    UserRecords().windows.erase(reinterpret_cast<uintptr_t>(handle));
+    EraseWindowRecord(handle);
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
@@ -344,7 +393,7 @@ BOOL DestroyWindow(HWND window) {
   if (Window* gone = PeekWindowRecord(window)) {
     if (gone->paintDc) EndPaint(window, nullptr);
     CurrentBackend().destroyWindow(*gone);
-    UserRecords().windows.erase(reinterpret_cast<uintptr_t>(window));
+    EraseWindowRecord(window);
   }
   return TRUE;
 }
