@@ -157,7 +157,8 @@ void WatchTheDesktop() {
   int eventBase = 0, errorBase = 0;
   if (XRRQueryExtension(XDisplay(), &eventBase, &errorBase)) {
     s.randrEvent = eventBase;
-    XRRSelectInput(XDisplay(), s.root, RRScreenChangeNotifyMask);
+    XRRSelectInput(XDisplay(), s.root,
+                   RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
   }
   // PropertyNotify for RESOURCE_MANAGER; StructureNotify for the MANAGER
   // message of an XSETTINGS manager that starts.

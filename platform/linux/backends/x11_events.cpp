@@ -225,8 +225,9 @@ void OnExpose(XWin& x, const XExposeEvent& e) {
 // What the desktop says through the root window and the XSETTINGS manager.
 bool HandleDesktop(XEvent& e) {
   X11State& s = State();
-  if (s.randrEvent >= 0 && e.type == s.randrEvent + RRScreenChangeNotify) {
-    XRRUpdateConfiguration(&e);
+  if (s.randrEvent >= 0 && e.type >= s.randrEvent && e.type < s.randrEvent + RRNumberEvents) {
+    if (e.type == s.randrEvent + RRScreenChangeNotify) XRRUpdateConfiguration(&e);
+    ForgetDesktopAreas();
     ScreenChanged();
     return true;
   }
@@ -235,8 +236,11 @@ bool HandleDesktop(XEvent& e) {
   if (!fromRoot && !fromSettings) return false;
   bool rescale = false;
   if (e.type == PropertyNotify) {
-    rescale = fromRoot ? e.xproperty.atom == XA_RESOURCE_MANAGER
-                       : e.xproperty.atom == s.atoms.xsettingsSettings;
+    const Atom changed = e.xproperty.atom;
+    if (fromRoot && (changed == s.atoms.netWorkArea || changed == s.atoms.netCurrentDesktop)) {
+      ForgetDesktopAreas();
+    }
+    rescale = fromRoot ? changed == XA_RESOURCE_MANAGER : changed == s.atoms.xsettingsSettings;
   } else if (e.type == ClientMessage && fromRoot) {  // a manager took the selection
     rescale = e.xclient.message_type == s.atoms.manager &&
               Atom(e.xclient.data.l[1]) == s.atoms.xsettingsSelection;

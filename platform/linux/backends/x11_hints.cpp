@@ -62,6 +62,8 @@ constexpr AtomName kAtomNames[] = {
     {&Atoms::motifWmHints, "_MOTIF_WM_HINTS"},
     {&Atoms::xsettingsSettings, "_XSETTINGS_SETTINGS"},
     {&Atoms::manager, "MANAGER"},
+    {&Atoms::netWorkArea, "_NET_WORKAREA"},
+    {&Atoms::netCurrentDesktop, "_NET_CURRENT_DESKTOP"},
 };
 constexpr int kAtomCount = int(sizeof kAtomNames / sizeof kAtomNames[0]);
 
@@ -405,23 +407,46 @@ RECT MonitorHolding(const XRRMonitorInfo* monitors, int count, POINT point, RECT
 
 namespace {
 
+// The monitors and the work area as the server last said (device pixels),
+// read once until the desktop says they changed: a resize asks for them.
+struct DesktopCache {
+  bool monitorsRead = false;
+  std::vector<XRRMonitorInfo> monitors;  // no outputs kept
+  bool workAreaRead = false;
+  bool hasWorkArea = false;
+  long workArea[4] = {};
+};
+DesktopCache gDesktop;
+
+const std::vector<XRRMonitorInfo>& Monitors() {
+  if (gDesktop.monitorsRead) return gDesktop.monitors;
+  gDesktop.monitorsRead = true;
+  gDesktop.monitors.clear();
+  int count = 0;
+  XRRMonitorInfo* monitors = XRRGetMonitors(XDisplay(), State().root, True, &count);
+  for (int i = 0; monitors && i < count; ++i) {
+    XRRMonitorInfo m = monitors[i];
+    m.noutput = 0, m.outputs = nullptr;
+    gDesktop.monitors.push_back(m);
+  }
+  if (monitors) XRRFreeMonitors(monitors);
+  return gDesktop.monitors;
+}
+
 RECT DeviceMonitorAt(POINT logical) {
   X11State& s = State();
   const RECT screen{0, 0, DisplayWidth(XDisplay(), s.screen), DisplayHeight(XDisplay(), s.screen)};
-  int count = 0;
-  XRRMonitorInfo* monitors = XRRGetMonitors(XDisplay(), s.root, True, &count);
-  const RECT found = MonitorHolding(monitors, monitors ? count : 0,
-                                    {ToDevice(logical.x), ToDevice(logical.y)}, screen);
-  if (monitors) XRRFreeMonitors(monitors);
-  return found;
+  const std::vector<XRRMonitorInfo>& monitors = Monitors();
+  return MonitorHolding(monitors.data(), int(monitors.size()),
+                        {ToDevice(logical.x), ToDevice(logical.y)}, screen);
 }
 
 // The current desktop's work area (EWMH), false without a window manager
 // that sets one.
 bool CurrentWorkArea(long out[4]) {
   Display* display = XDisplay();
-  const Atom current = XInternAtom(display, "_NET_CURRENT_DESKTOP", False);
-  const Atom workArea = XInternAtom(display, "_NET_WORKAREA", False);
+  const Atom current = State().atoms.netCurrentDesktop;
+  const Atom workArea = State().atoms.netWorkArea;
   auto read = [&](Atom property, long count, unsigned long* got) -> unsigned char* {
     Atom type = None;
     int format = 0;
@@ -474,10 +499,15 @@ RECT WithinWorkArea(RECT monitor, const long* workArea) {
   return both.left < both.right && both.top < both.bottom ? both : monitor;
 }
 
+void ForgetDesktopAreas() { gDesktop = DesktopCache{}; }
+
 RECT WorkAreaAt(POINT logical) {
-  long area[4];
+  if (!gDesktop.workAreaRead) {
+    gDesktop.workAreaRead = true;
+    gDesktop.hasWorkArea = CurrentWorkArea(gDesktop.workArea);
+  }
   const RECT found =
-      WithinWorkArea(DeviceMonitorAt(logical), CurrentWorkArea(area) ? area : nullptr);
+      WithinWorkArea(DeviceMonitorAt(logical), gDesktop.hasWorkArea ? gDesktop.workArea : nullptr);
   // Inside the device rectangle: edges rounded inwards.
   const auto inFrom = [](int device) {
     const int x = ToLogical(device);

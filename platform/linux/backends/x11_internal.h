@@ -30,7 +30,7 @@ struct Atoms {
   Atom netWmName, utf8String, netWmPid, netWmIcon, netWmUserTime;
   Atom netWmState, netWmStateAbove, netWmStateDemandsAttention;
   Atom netWmWindowType, netWmWindowTypeNormal, netWmWindowTypeDialog, motifWmHints;
-  Atom xsettingsSelection, xsettingsSettings, manager;
+  Atom xsettingsSelection, xsettingsSettings, manager, netWorkArea, netCurrentDesktop;
 };
 
 // ---- Pixels ------------------------------------------------------------------------
@@ -175,6 +175,9 @@ RECT MonitorHolding(const XRRMonitorInfo* monitors, int count, POINT point, RECT
 // The usable part of the monitor holding the point: without the desktop's
 // panels (the current desktop's _NET_WORKAREA), in logical pixels.
 RECT WorkAreaAt(POINT logical);
+// The monitors and work area are kept until the desktop says they changed
+// (RandR, or the root's _NET_WORKAREA or _NET_CURRENT_DESKTOP): this forgets them.
+void ForgetDesktopAreas();
 // The monitor within a work area (x, y, width, height; null: none), or the
 // whole monitor where the two do not meet (all in device pixels).
 RECT WithinWorkArea(RECT monitor, const long* workArea);
