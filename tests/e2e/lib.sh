@@ -60,13 +60,13 @@ e2e_fail() {
 e2e_pass() { echo "ok: $*"; }
 
 # e2e_start_x [WIDTHxHEIGHT [XVFB ARGUMENTS...]]: a fresh Xvfb on a free
-# display; exports DISPLAY.
+# display, E2E_DEPTH bits deep (24 unless set); exports DISPLAY.
 e2e_start_x() {
   local size="${1:-1920x1080}" display_file i
   shift || true
   # A file per server: an earlier server's number must not be read as this one's.
   display_file="$(mktemp "$E2E_TMP/display.XXXXXX")"
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset "$@" 3>"$display_file" \
+  Xvfb -displayfd 3 -screen 0 "${size}x${E2E_DEPTH:-24}" -nolisten tcp -noreset "$@" 3>"$display_file" \
     >"$E2E_TMP/xvfb.log" 2>&1 &
   E2E_PIDS+=($!)
   for ((i = 0; i < 100; i++)); do

@@ -90,9 +90,8 @@ cover_pid=$!
 E2E_PIDS+=("$cover_pid")
 cover="$(e2e_wait_window "Cover")"
 xdotool windowmove --sync "$cover" "$E2E_X" "$E2E_Y" 2>/dev/null || xdotool windowmove "$cover" "$E2E_X" "$E2E_Y"
-sleep 0.3
-covered="$(mq_shot covered)"
-mq_expect_pixel "$covered" 5 100 14283c "the cover over the sidebar"
+# The probe fills its window some time after the map, later on a loaded machine.
+covered="$(mq_wait_pixel 5 100 14283c 10)"
 kill "$cover_pid"
 wait "$cover_pid" 2>/dev/null || true
 e2e_wait_gone "Cover" 10

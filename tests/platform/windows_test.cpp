@@ -1,5 +1,7 @@
 // Window creation, frame metrics, showing, destroying and the topmost band.
 #include "layer_fixture.h"
+#include "platform/linux/hooks.h"
+#include "platform/linux/user32/user_internal.h"
 
 namespace layer_test {
 namespace {
@@ -85,6 +87,41 @@ TEST_F(Layer, OuterSizeIsClientPlusTheFrameAndResizesKeepTheMinimum) {
     EXPECT_EQ(CountOf(WM_PAINT), 1) << c.name << ": a resize repaints";
     EXPECT_EQ(win32_testing::LastFrame(window).width, c.width) << c.name;
   }
+}
+
+// The screen can grow while the window is open (a monitor plugged in, a new
+// mode): a resize asks for the limits again, as Windows does, and they
+// follow the screen of the moment.
+POINT gScreen{};
+POINT TheScreen() { return gScreen; }
+
+TEST_F(Layer, EachResizeAsksForTheLimitsAgainWithTheScreenAsItIsNow) {
+  static w32::Backend screen = w32::HeadlessBackend();
+  screen.screen = TheScreen;
+  gScreen = {1920, 1080};
+  w32::TestHooks().backend = &screen;
+  std::vector<POINT> maxima;
+  answer = [&](HWND, UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
+    if (m != WM_GETMINMAXINFO) return std::nullopt;
+    auto* info = reinterpret_cast<MINMAXINFO*>(l);
+    maxima.push_back(info->ptMaxTrackSize);
+    info->ptMinTrackSize = {1050, 750};
+    return 0;
+  };
+  HWND window = Shown();
+  win32_testing::InjectResize(window, 2800, 1800);
+  win32_testing::RunUntilIdle();
+  EXPECT_EQ(Client(window).right, 1920 + 32 - 16) << "held to the screen it opened on";
+  gScreen = {3000, 2000};
+  win32_testing::InjectResize(window, 2800, 1800);
+  win32_testing::RunUntilIdle();
+  EXPECT_EQ(Client(window).right, 2800);
+  EXPECT_EQ(Client(window).bottom, 1800);
+  ASSERT_EQ(maxima.size(), 3u) << "at creation and at each resize";
+  EXPECT_EQ(maxima.back().x, 3000 + 32);
+  EXPECT_EQ(maxima.back().y, 2000 + 78);
+  DestroyWindow(window);
+  w32::TestHooks().backend = &w32::HeadlessBackend();
 }
 
 TEST_F(Layer, MinimisedWindowHasAnEmptyClientAreaUntilRestored) {

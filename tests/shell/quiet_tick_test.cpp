@@ -1,6 +1,7 @@
 // The tick that paints nothing, on the real clock and the real loop: it
 // allocates nothing, whatever runs off screen.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <chrono>
@@ -10,11 +11,18 @@
 
 #include "support/app_harness.h"
 
-// Every allocation of the process is counted: through the sanitizer's hook
-// where AddressSanitizer owns malloc, else by standing in for malloc itself.
+// Every allocation of the thread that runs the window is counted (the
+// layer's start-up threads may still be reading fonts): through the
+// sanitizer's hook where AddressSanitizer owns malloc, else by standing in
+// for malloc itself.
 namespace {
 std::atomic<uint64_t> gAllocations{0};
-void Counted() { gAllocations.fetch_add(1, std::memory_order_relaxed); }
+const pthread_t gWindowThread = pthread_self();
+void Counted() {
+  if (pthread_equal(pthread_self(), gWindowThread)) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+  }
+}
 }  // namespace
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -107,9 +115,11 @@ TEST_F(QuietTick, ATickThatPaintsNothingAllocatesNothing) {
 
   int quiet = 0;
   int painting = 0;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1300);
+  // Until twenty quiet ticks and a repainting one were seen; a slow machine
+  // gets more time, not fewer ticks.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   MSG msg{};
-  while (std::chrono::steady_clock::now() < end && !HasFailure()) {
+  while ((quiet < 20 || painting < 1) && std::chrono::steady_clock::now() < end && !HasFailure()) {
     const uint16_t second = gApp.lastPaintedSecond;
     before = Allocations();
     ASSERT_GT(GetMessageW(&msg, nullptr, 0, 0), 0);
@@ -123,7 +133,7 @@ TEST_F(QuietTick, ATickThatPaintsNothingAllocatesNothing) {
     ++quiet;
     EXPECT_EQ(Allocations() - before, 0u) << "quiet tick " << quiet;
   }
-  EXPECT_GE(quiet, 15);
+  EXPECT_GE(quiet, 20);
   EXPECT_GE(painting, 1);
   DestroyWindow(window);
 }

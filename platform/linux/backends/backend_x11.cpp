@@ -1,23 +1,28 @@
 // The X11 backend: one top-level X window per layer window, through Xlib.
 //
-// Implements: the connection (DISPLAY, a 24-bit TrueColor visual, the
-// desktop's scale, a fraction or not: MARBELQUIST_SCALE, else GDK_SCALE,
-// else Xft.dpi / 96, else 1; sizes and positions round(x * s) and input the
-// logical pixel shown there, scale.h);
+// Implements: the connection (DISPLAY, given up with one line after 30 s
+// without an answer; any TrueColor visual of 16 to 32 bits, x11_pixels.cpp;
+// the desktop's scale, a fraction or not: MARBELQUIST_SCALE, else
+// GDK_SCALE, else Xft/DPI from an XSETTINGS manager, else Xft.dpi, / 96,
+// else 1, followed while the clock runs unless the environment fixed it;
+// sizes and positions round(x * s) and input the logical pixel shown there,
+// scale.h);
 // windows created, shown (a message box that opens while the user is in
 // another program asks for attention and takes no focus), hidden,
 // minimised, restored, moved and resized; the backend table. Events and
 // waiting are in x11_events.cpp, hints in x11_hints.cpp, pictures in
 // x11_present.cpp.
-// Limits: one display, one screen; the scale is read once, at start; no
-// cursor shapes or maximise of our own.
+// Limits: one display, one screen; no cursor shapes or maximise of our own.
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>  // program_invocation_short_name
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
 
 #include "platform/linux/backends/desktop.h"
 #include "platform/linux/backends/x11_internal.h"
@@ -60,28 +65,104 @@ int OnConnectionLost(Display*) {
   _exit(1);
 }
 
-bool IsX8R8G8B8(const Visual* visual) {
-  return visual->c_class == TrueColor && visual->red_mask == 0xFF0000 &&
-         visual->green_mask == 0xFF00 && visual->blue_mask == 0xFF;
+int BitsPerPixel(int depth) {
+  int count = 0, bits = 0;
+  XPixmapFormatValues* formats = XListPixmapFormats(XDisplay(), &count);
+  for (int i = 0; i < count; ++i) {
+    if (formats[i].depth == depth) bits = formats[i].bits_per_pixel;
+  }
+  if (formats) XFree(formats);
+  return bits;
 }
 
-// The picture's pixels go to the server as they are: it needs a visual
-// that reads them as cairo writes them.
+std::string DisplayName() {
+  const char* name = std::getenv("DISPLAY");
+  return name ? name : "";
+}
+
+// Paints draw in x8r8g8b8; any TrueColor visual of 16 to 32 bits a pixel
+// takes them, converted at present where it holds them otherwise.
 bool PickVisual() {
   X11State& s = State();
-  Visual* visual = DefaultVisual(XDisplay(), s.screen);
-  if (DefaultDepth(XDisplay(), s.screen) == 24 && IsX8R8G8B8(visual)) {
-    s.visual = visual;
-    s.colormap = DefaultColormap(XDisplay(), s.screen);
-    return true;
-  }
-  XVisualInfo info{};
-  if (!XMatchVisualInfo(XDisplay(), s.screen, 24, TrueColor, &info) || !IsX8R8G8B8(info.visual)) {
+  XVisualInfo wanted{};
+  wanted.screen = s.screen;
+  int count = 0;
+  XVisualInfo* visuals = XGetVisualInfo(XDisplay(), VisualScreenMask, &wanted, &count);
+  const int chosen =
+      ChooseVisual(visuals, visuals ? count : 0,
+                   XVisualIDFromVisual(DefaultVisual(XDisplay(), s.screen)), BitsPerPixel);
+  if (chosen < 0) {
+    if (visuals) XFree(visuals);
+    s.problem = "display '" + DisplayName() + "' has no TrueColor visual of 16 to 32 bits (X11)";
     return false;
   }
-  s.visual = info.visual;
-  s.colormap = XCreateColormap(XDisplay(), s.root, info.visual, AllocNone);
+  const XVisualInfo& v = visuals[chosen];
+  s.visual = v.visual;
+  s.depth = v.depth;
+  s.format = FormatOf(v.red_mask, v.green_mask, v.blue_mask, BitsPerPixel(v.depth) / 8);
+  s.colormap = v.visual == DefaultVisual(XDisplay(), s.screen)
+                   ? DefaultColormap(XDisplay(), s.screen)
+                   : XCreateColormap(XDisplay(), s.root, v.visual, AllocNone);
+  XFree(visuals);
   return true;
+}
+
+// A display that accepts the connection and never answers would hold the
+// start for ever: after a while one line says so, and later the clock gives
+// up. An alarm, since Xlib's connect cannot be given a limit; its handler
+// only writes and ends.
+constexpr unsigned kPatienceSeconds[2] = {5, 25};
+char gWaitingLine[512];
+char gGiveUpLine[512];
+volatile sig_atomic_t gAlarms = 0;
+
+void OnConnectAlarm(int) {
+  const sig_atomic_t seen = gAlarms;
+  gAlarms = seen + 1;
+  const char* line = seen == 0 ? gWaitingLine : gGiveUpLine;
+  const ssize_t written = write(STDERR_FILENO, line, std::strlen(line));
+  static_cast<void>(written);
+  if (seen == 0) {
+    alarm(kPatienceSeconds[1]);
+    return;
+  }
+  _exit(1);
+}
+
+Display* OpenPatiently() {
+  const std::string name = DisplayName();
+  std::snprintf(gWaitingLine, sizeof gWaitingLine,
+                "%s: still waiting for display '%s' to answer (X11)\n",
+                program_invocation_short_name, name.c_str());
+  std::snprintf(
+      gGiveUpLine, sizeof gGiveUpLine, "%s: display '%s' did not answer within %u s (X11)\n",
+      program_invocation_short_name, name.c_str(), kPatienceSeconds[0] + kPatienceSeconds[1]);
+  struct sigaction action {
+  }, previous{};
+  action.sa_handler = OnConnectAlarm;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGALRM, &action, &previous);
+  gAlarms = 0;
+  const unsigned left = alarm(kPatienceSeconds[0]);
+  Display* display = XOpenDisplay(nullptr);
+  alarm(left);
+  sigaction(SIGALRM, &previous, nullptr);
+  return display;
+}
+
+// Changes of the screen's size and of the desktop's scale reach the root.
+void WatchTheDesktop() {
+  X11State& s = State();
+  int eventBase = 0, errorBase = 0;
+  if (XRRQueryExtension(XDisplay(), &eventBase, &errorBase)) {
+    s.randrEvent = eventBase;
+    XRRSelectInput(XDisplay(), s.root,
+                   RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+  }
+  // PropertyNotify for RESOURCE_MANAGER; StructureNotify for the MANAGER
+  // message of an XSETTINGS manager that starts.
+  XSelectInput(XDisplay(), s.root, PropertyChangeMask | StructureNotifyMask);
 }
 
 bool Init() {
@@ -89,7 +170,7 @@ bool Init() {
   if (s.display) return true;
   if (s.failed) return false;
   const char* name = std::getenv("DISPLAY");
-  s.display = name && *name ? XOpenDisplay(nullptr) : nullptr;
+  s.display = name && *name ? OpenPatiently() : nullptr;
   if (!s.display) return s.failed = true, false;
   XSetErrorHandler(OnError);
   XSetIOErrorHandler(OnConnectionLost);
@@ -100,12 +181,14 @@ bool Init() {
     s.display = nullptr;
     return s.failed = true, false;
   }
+  InternAtoms();
+  WatchTheDesktop();
   const double asked = desktop::ScaleFromEnvironment();
-  const double fromResources = asked ? 0 : XftScale();
-  s.scale = asked ? asked : fromResources ? fromResources : 1;
+  s.scaleFixed = asked != 0;
+  const double fromDesktop = asked ? 0 : DesktopScaleNow();
+  s.scale = asked ? asked : fromDesktop ? fromDesktop : 1;
   s.screenSize = {ToLogical(DisplayWidth(s.display, s.screen)),
                   ToLogical(DisplayHeight(s.display, s.screen))};
-  InternAtoms();
   desktop::LoopIsRunning();
   return true;
 }
@@ -209,11 +292,15 @@ void ApplyGeometry(Window& w) {
   }
   if (w.minimized) return;
   // The layer applying a size the server reported (a burst of them may be
-  // queued behind the newest) is no request to make it again.
+  // queued behind the newest, and the layer may have held it to its
+  // limits) is no request to make it again: the window manager keeps the
+  // limits, or, without one, the events did (x11_events.cpp).
   const POINT size{ClientWidth(w), ClientHeight(w)};
   auto& reported = x->reported;
-  auto it = std::find_if(reported.begin(), reported.end(),
-                         [&](POINT p) { return p.x == size.x && p.y == size.y; });
+  auto it = std::find_if(reported.begin(), reported.end(), [&](POINT p) {
+    const POINT held = TrackedClientSize(w, p.x, p.y);
+    return held.x == size.x && held.y == size.y;
+  });
   if (it != reported.end()) {
     reported.erase(reported.begin(), it + 1);
     return;
@@ -246,6 +333,45 @@ double Scale() { return State().scale; }
 
 }  // namespace
 
+bool WindowManagerRuns() {
+  XWindowAttributes root{};
+  if (!XGetWindowAttributes(XDisplay(), State().root, &root)) return false;
+  return (root.all_event_masks & SubstructureRedirectMask) != 0;
+}
+
+void ScreenChanged() {
+  X11State& s = State();
+  s.screenSize = {ToLogical(DisplayWidth(XDisplay(), s.screen)),
+                  ToLogical(DisplayHeight(XDisplay(), s.screen))};
+}
+
+void FollowScale(double scale) {
+  X11State& s = State();
+  if (s.scaleFixed || !(scale > 0) || scale == s.scale) return;
+  s.scale = scale;
+  ScreenChanged();
+  for (const auto& [key, w] : WindowTable()) {
+    XWin* x = Native(*w);
+    if (!x) continue;
+    // The window stays where it is on the screen; the layer's rectangle
+    // is the same place in the new logical pixels.
+    const LONG width = w->outer.right - w->outer.left, height = w->outer.bottom - w->outer.top;
+    const LONG left = ToLogical(x->x) - kFrameLeft, top = ToLogical(x->y) - kFrameTop;
+    w->outer = {left, top, left + width, top + height};
+    x->reported.clear();
+    x->corrections.clear();
+    if (!w->minimized) {
+      x->width = std::max(ToDevice(ClientWidth(*w)), 1);
+      x->height = std::max(ToDevice(ClientHeight(*w)), 1);
+    }
+    SetSizeHints(*w, *x);  // before the resize, so a manager allows it
+    if (!w->minimized) XResizeWindow(XDisplay(), x->id, x->width, x->height);
+    w->surfaceGeneration++;  // nothing drawn at the old scale is kept
+    InvalidateRect(w->handle, nullptr, FALSE);
+  }
+  XFlush(XDisplay());
+}
+
 bool IsBox(const XWin& x) {
   const Window* w = PeekWindowRecord(x.hwnd);
   return w && w->isMessageBox;
@@ -254,6 +380,8 @@ bool IsBox(const XWin& x) {
 }  // namespace w32::x11
 
 namespace w32 {
+
+std::string X11Problem() { return x11::State().problem; }
 
 const Backend& X11Backend() {
   using namespace x11;

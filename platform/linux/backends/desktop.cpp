@@ -120,6 +120,7 @@ bool Is(const char* name, const char* value) {
 std::string X11Tried() {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) return "no X display (DISPLAY is not set)";
+  if (std::string problem = X11Problem(); !problem.empty()) return problem;
   return std::string("cannot open display '") + display + "' (X11)";
 }
 

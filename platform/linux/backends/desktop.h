@@ -140,6 +140,9 @@ namespace w32 {
 // cannot be reached.
 const Backend& X11Backend();
 const Backend& WaylandBackend();
+// Why the X display that opened cannot be used, or did not answer; empty
+// when it simply could not be opened.
+std::string X11Problem();
 // The one place the Wayland module is loaded from for the executable at
 // this path: the private library folder of the install (or the package)
 // it belongs to, else the executable's own folder.

@@ -5,20 +5,27 @@
 // away from the user; the sideways buttons 6 and 7 are no wheel message),
 // Enter, Space, Escape, letters and digits as WM_KEYDOWN and WM_KEYUP (an
 // auto-repeat carries lParam bit 30), close (WM_DELETE_WINDOW, and
-// _NET_WM_PING answered), resize (the minimum size enforced here too, since
-// X11 without a window manager does not), position, minimise and restore
-// (WM_STATE), expose, map, focus; a map the window manager lost while
-// starting is asked for again. Waiting is the shared wait (desktop.h): one
-// poll() on the connection, the stop pipe and the caller's deadline; a stop
-// signal closes every window.
+// _NET_WM_PING answered), resize (the newest of the queued sizes; the
+// tracking limits enforced here only where no window manager does),
+// position, minimise and restore (WM_STATE), expose, map, focus; a map the
+// window manager lost while starting is asked for again; a window another
+// program destroys ends the clock (status 1, one line); a new screen size
+// (RandR) and a new desktop scale (Xft.dpi in RESOURCE_MANAGER, Xft/DPI
+// from an XSETTINGS manager) are followed. Waiting is the shared wait
+// (desktop.h): one poll() on the connection, the stop pipe and the caller's
+// deadline; a stop signal closes every window.
 // With MARBELQUIST_TRACE=1 each map of a main window is written to stderr,
 // and so is each repeated map request.
 // Limits: keys are the keysyms of the unshifted keys, without input methods
 // or layouts beyond the server's; other keys and buttons are ignored.
+#include <X11/Xatom.h>
 #include <X11/keysym.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>  // program_invocation_short_name
+#include <cstdio>
 
 #include "platform/linux/backends/desktop.h"
 #include "platform/linux/backends/x11_internal.h"
@@ -65,22 +72,6 @@ void OnKey(const XWin& x, XKeyEvent& key, bool down) {
   if (virtualKey) PushInputMessage(x.hwnd, WM_KEYDOWN, virtualKey, pressed);
 }
 
-// Width and height in device pixels.
-void OnResized(XWin& x, int width, int height) {
-  Window* w = PeekWindowRecord(x.hwnd);
-  if (!w) return;
-  const POINT least = desktop::MinimumClientSize(*w);
-  const int minWidth = int(least.x), minHeight = int(least.y);
-  if (ToLogical(width) < minWidth || ToLogical(height) < minHeight) {  // no window manager kept it
-    x.width = std::max(width, ToDevice(minWidth));
-    x.height = std::max(height, ToDevice(minHeight));
-    XResizeWindow(XDisplay(), x.id, x.width, x.height);
-  }
-  const POINT size{std::max(ToLogical(width), minWidth), std::max(ToLogical(height), minHeight)};
-  x.reported.push_back(size);
-  PushInputKind(x.hwnd, InputKind::Resize, size.x, size.y);
-}
-
 void NotePosition(XWin& x, int left, int top) {
   x.x = left, x.y = top;
   Window* w = PeekWindowRecord(x.hwnd);
@@ -90,13 +81,67 @@ void NotePosition(XWin& x, int left, int top) {
   w->outer = {outerLeft, outerTop, outerLeft + width, outerTop + height};
 }
 
-void OnConfigure(XWin& x, const XConfigureEvent& c) {
-  // A manager's frame holds the window: only its own (synthetic) events
-  // give the position on the screen.
+// A manager's frame holds the window: only its own (synthetic) events
+// give the position on the screen.
+void NotePositionOf(XWin& x, const XConfigureEvent& c) {
   if (c.send_event || x.parent == State().root) NotePosition(x, c.x, c.y);
-  if (c.width == x.width && c.height == x.height) return;
-  x.width = c.width, x.height = c.height;
-  OnResized(x, c.width, c.height);
+}
+
+// A configure is numbered with our last request the server had handled:
+// the corrections numbered up to it are done, and one numbered as it with
+// its size is its result. True for that.
+bool ForgetDone(XWin& x, const XConfigureEvent& c) {
+  auto& pending = x.corrections;
+  const bool ours = std::any_of(pending.begin(), pending.end(), [&](const Correction& k) {
+    return k.serial == c.serial && k.width == c.width && k.height == c.height;
+  });
+  std::erase_if(pending, [&](const Correction& k) { return k.serial <= c.serial; });
+  return ours;
+}
+
+// Without a window manager nobody else holds the window to its limits: the
+// layer does, from the newest size only. A correction still on its way to
+// the server undoes any size handled before it, so such a size is asked
+// for again (held to the limits): a resize the user made is never undone
+// by a correction made from an older one.
+void Correct(XWin& x, POINT held) {
+  const int width = std::max(ToDevice(held.x), 1), height = std::max(ToDevice(held.y), 1);
+  x.width = width, x.height = height;
+  if (!x.corrections.empty() && x.corrections.back().width == width &&
+      x.corrections.back().height == height) {
+    return;  // already on its way
+  }
+  x.corrections.push_back({NextRequest(XDisplay()), width, height});
+  XResizeWindow(XDisplay(), x.id, width, height);
+}
+
+// The queue's later configures of the window are taken with this one: only
+// the newest size counts, the newest of someone else's that one of our
+// corrections came after (undid), or else the newest of all.
+void OnConfigure(XWin& x, XConfigureEvent c) {
+  bool ours = false, undone = false;
+  XConfigureEvent theirs = c;
+  for (bool more = true; more;) {
+    NotePositionOf(x, c);
+    ours = ForgetDone(x, c);
+    if (!ours) theirs = c, undone = !x.corrections.empty();
+    XEvent next;
+    more = XCheckTypedWindowEvent(XDisplay(), x.id, ConfigureNotify, &next);
+    if (more) c = next.xconfigure;
+  }
+  if (ours && !undone) return;  // the layer has had this size since it asked for it
+  if (!undone && c.width == x.width && c.height == x.height) return;
+  Window* w = PeekWindowRecord(x.hwnd);
+  if (!w) return;
+  x.width = theirs.width, x.height = theirs.height;
+  POINT size{ToLogical(theirs.width), ToLogical(theirs.height)};
+  const POINT held = TrackedClientSize(*w, size.x, size.y);
+  if (undone || ((held.x != size.x || held.y != size.y) && !WindowManagerRuns())) {
+    Correct(x, held);
+    size = held;
+  }
+  x.reported.push_back(size);
+  PushInputKind(x.hwnd, InputKind::Resize, size.x, size.y);
 }
 
 void OnMapped(XWin& x) {
@@ -169,12 +214,56 @@ void OnExpose(XWin& x, const XExposeEvent& e) {
   g = Exposed{};
 }
 
+// Another program destroyed one of our windows (ours are forgotten before
+// they go): the clock cannot go on without it, as without the display.
+[[noreturn]] void OnDestroyed() {
+  std::fprintf(stderr, "%s: another program destroyed the clock's window\n",
+               program_invocation_short_name);
+  _exit(1);
+}
+
+// What the desktop says through the root window and the XSETTINGS manager.
+bool HandleDesktop(XEvent& e) {
+  X11State& s = State();
+  if (s.randrEvent >= 0 && e.type >= s.randrEvent && e.type < s.randrEvent + RRNumberEvents) {
+    if (e.type == s.randrEvent + RRScreenChangeNotify) XRRUpdateConfiguration(&e);
+    ForgetDesktopAreas();
+    ScreenChanged();
+    return true;
+  }
+  const bool fromRoot = e.xany.window == s.root;
+  const bool fromSettings = s.settingsOwner && e.xany.window == s.settingsOwner;
+  if (!fromRoot && !fromSettings) return false;
+  bool rescale = false;
+  if (e.type == PropertyNotify) {
+    const Atom changed = e.xproperty.atom;
+    if (fromRoot && (changed == s.atoms.netWorkArea || changed == s.atoms.netCurrentDesktop)) {
+      ForgetDesktopAreas();
+    }
+    rescale = fromRoot ? changed == XA_RESOURCE_MANAGER : changed == s.atoms.xsettingsSettings;
+  } else if (e.type == ClientMessage && fromRoot) {  // a manager took the selection
+    rescale = e.xclient.message_type == s.atoms.manager &&
+              Atom(e.xclient.data.l[1]) == s.atoms.xsettingsSelection;
+  } else if (e.type == DestroyNotify && fromSettings) {  // the manager went
+    s.settingsOwner = 0;
+    rescale = true;
+  }
+  if (rescale) {
+    if (double scale = DesktopScaleNow())
+      FollowScale(scale);
+    else
+      FollowScale(1);
+  }
+  return true;
+}
+
 void Handle(XEvent& e) {
   if (e.type == State().completionType) return OnCompletion(e);
   if (e.type == MappingNotify) {
     XRefreshKeyboardMapping(&e.xmapping);
     return;
   }
+  if (HandleDesktop(e)) return;
   XWin* x = FindByXId(e.xany.window);
   if (!x) return;
   switch (e.type) {
@@ -186,6 +275,7 @@ void Handle(XEvent& e) {
     case Expose: OnExpose(*x, e.xexpose); break;
     case MapNotify: OnMapped(*x); break;
     case UnmapNotify: x->mapped = false; break;
+    case DestroyNotify: OnDestroyed();
     case ReparentNotify: x->parent = e.xreparent.parent; break;
     case PropertyNotify:
       if (e.xproperty.atom == State().atoms.wmState) OnWmState(*x);

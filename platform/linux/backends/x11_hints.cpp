@@ -13,7 +13,8 @@
 // first window as the group, urgency), _NET_WM_STATE (ABOVE for a topmost
 // window, DEMANDS_ATTENTION with _NET_WM_USER_TIME 0 for a window that asks
 // for attention), _NET_WM_ICON from the app's icon at 16 to 256 pixels;
-// Xft.dpi from the server's resources; the monitor holding a point (RandR).
+// the desktop's dpi, Xft/DPI from an XSETTINGS manager, else Xft.dpi from
+// the root window's resources; the monitor holding a point (RandR).
 // Limits: WM_NAME replaces what Latin-1 cannot hold with '?'; the icon is
 // set once, after the window's first frame.
 #include <X11/Xatom.h>
@@ -26,6 +27,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/linux/backends/desktop.h"
@@ -58,6 +60,10 @@ constexpr AtomName kAtomNames[] = {
     {&Atoms::netWmWindowTypeNormal, "_NET_WM_WINDOW_TYPE_NORMAL"},
     {&Atoms::netWmWindowTypeDialog, "_NET_WM_WINDOW_TYPE_DIALOG"},
     {&Atoms::motifWmHints, "_MOTIF_WM_HINTS"},
+    {&Atoms::xsettingsSettings, "_XSETTINGS_SETTINGS"},
+    {&Atoms::manager, "MANAGER"},
+    {&Atoms::netWorkArea, "_NET_WORKAREA"},
+    {&Atoms::netCurrentDesktop, "_NET_CURRENT_DESKTOP"},
 };
 constexpr int kAtomCount = int(sizeof kAtomNames / sizeof kAtomNames[0]);
 
@@ -136,15 +142,20 @@ void SetRole(const Window& w, const XWin& x) {
 }  // namespace
 
 void InternAtoms() {
-  const char* names[kAtomCount];
-  Atom found[kAtomCount] = {};
+  // The settings manager's selection is named for the screen (XSETTINGS).
+  const std::string selection = "_XSETTINGS_S" + std::to_string(State().screen);
+  const char* names[kAtomCount + 1];
+  Atom found[kAtomCount + 1] = {};
   for (int i = 0; i < kAtomCount; ++i) names[i] = kAtomNames[i].name;
-  XInternAtoms(XDisplay(), const_cast<char**>(names), kAtomCount, False, found);
+  names[kAtomCount] = selection.c_str();
+  XInternAtoms(XDisplay(), const_cast<char**>(names), kAtomCount + 1, False, found);
   for (int i = 0; i < kAtomCount; ++i) State().atoms.*kAtomNames[i].field = found[i];
+  State().atoms.xsettingsSelection = found[kAtomCount];
 }
 
-double XftScale() {
-  const char* resources = XResourceManagerString(XDisplay());
+double XftScale() { return XftScaleIn(XResourceManagerString(XDisplay())); }
+
+double XftScaleIn(const char* resources) {
   if (!resources) return 0;
   XrmInitialize();
   XrmDatabase db = XrmGetStringDatabase(resources);
@@ -158,6 +169,97 @@ double XftScale() {
   }
   XrmDestroyDatabase(db);
   return scale;
+}
+
+// ---- The desktop's scale ----------------------------------------------------------------
+namespace {
+
+// A whole property's bytes, or nothing.
+std::vector<unsigned char> ReadProperty(::Window window, Atom property, Atom type) {
+  std::vector<unsigned char> bytes;
+  Atom actual = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(XDisplay(), window, property, 0, LONG_MAX / 4, False, type, &actual,
+                         &format, &count, &after, &data) == Success &&
+      data && actual == type && format == 8) {
+    bytes.assign(data, data + count);
+  }
+  if (data) XFree(data);
+  return bytes;
+}
+
+// The manager's window, watched for new settings and for its end; 0 when
+// no manager runs.
+::Window WatchSettingsManager() {
+  X11State& s = State();
+  XGrabServer(XDisplay());  // the owner must not go between the look and the watch
+  const ::Window owner = XGetSelectionOwner(XDisplay(), s.atoms.xsettingsSelection);
+  if (owner && owner != s.settingsOwner) {
+    XSelectInput(XDisplay(), owner, PropertyChangeMask | StructureNotifyMask);
+  }
+  XUngrabServer(XDisplay());
+  s.settingsOwner = owner;
+  return owner;
+}
+
+uint32_t Card32(const unsigned char* p, bool msb) {
+  return msb ? uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]
+             : uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+}
+
+size_t Padded(size_t n) { return (n + 3) / 4 * 4; }
+
+}  // namespace
+
+double XSettingsScale(const unsigned char* data, size_t length) {
+  if (length < 12 || data[0] > 1) return 0;
+  const bool msb = data[0] == 1;
+  const uint32_t count = Card32(data + 8, msb);
+  size_t at = 12;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (length - at < 4) return 0;
+    const int type = data[at];
+    const size_t nameLength =
+        msb ? size_t(data[at + 2]) << 8 | data[at + 3] : size_t(data[at + 3]) << 8 | data[at + 2];
+    at += 4;
+    if (length - at < Padded(nameLength) + 4) return 0;
+    const std::string name(reinterpret_cast<const char*>(data + at), nameLength);
+    at += Padded(nameLength) + 4;  // the name and the setting's serial
+    size_t valueLength = 0;
+    if (type == 0) {  // an integer
+      valueLength = 4;
+    } else if (type == 1) {  // a string: its length, then its bytes
+      if (length - at < 4) return 0;
+      valueLength = 4 + Padded(Card32(data + at, msb));
+    } else if (type == 2) {  // a colour: four 16-bit channels
+      valueLength = 8;
+    } else {
+      return 0;
+    }
+    if (length - at < valueLength) return 0;
+    if (type == 0 && name == "Xft/DPI") {
+      const auto dpi1024 = int32_t(Card32(data + at, msb));
+      return dpi1024 > 0 ? desktop::SnapScale(dpi1024 / 1024.0 / 96) : 0;
+    }
+    at += valueLength;
+  }
+  return 0;
+}
+
+double DesktopScaleNow() {
+  X11State& s = State();
+  if (const ::Window owner = WatchSettingsManager()) {
+    const std::vector<unsigned char> settings =
+        ReadProperty(owner, s.atoms.xsettingsSettings, s.atoms.xsettingsSettings);
+    if (double scale = XSettingsScale(settings.data(), settings.size())) return scale;
+  }
+  // Xlib's copy of the resources is the one it read when it connected.
+  std::vector<unsigned char> resources = ReadProperty(s.root, XA_RESOURCE_MANAGER, XA_STRING);
+  if (resources.empty()) return 0;
+  resources.push_back(0);
+  return XftScaleIn(reinterpret_cast<const char*>(resources.data()));
 }
 
 void SetInitialHints(const Window& w, XWin& x, bool wantsAttention) {
@@ -305,23 +407,46 @@ RECT MonitorHolding(const XRRMonitorInfo* monitors, int count, POINT point, RECT
 
 namespace {
 
+// The monitors and the work area as the server last said (device pixels),
+// read once until the desktop says they changed: a resize asks for them.
+struct DesktopCache {
+  bool monitorsRead = false;
+  std::vector<XRRMonitorInfo> monitors;  // no outputs kept
+  bool workAreaRead = false;
+  bool hasWorkArea = false;
+  long workArea[4] = {};
+};
+DesktopCache gDesktop;
+
+const std::vector<XRRMonitorInfo>& Monitors() {
+  if (gDesktop.monitorsRead) return gDesktop.monitors;
+  gDesktop.monitorsRead = true;
+  gDesktop.monitors.clear();
+  int count = 0;
+  XRRMonitorInfo* monitors = XRRGetMonitors(XDisplay(), State().root, True, &count);
+  for (int i = 0; monitors && i < count; ++i) {
+    XRRMonitorInfo m = monitors[i];
+    m.noutput = 0, m.outputs = nullptr;
+    gDesktop.monitors.push_back(m);
+  }
+  if (monitors) XRRFreeMonitors(monitors);
+  return gDesktop.monitors;
+}
+
 RECT DeviceMonitorAt(POINT logical) {
   X11State& s = State();
   const RECT screen{0, 0, DisplayWidth(XDisplay(), s.screen), DisplayHeight(XDisplay(), s.screen)};
-  int count = 0;
-  XRRMonitorInfo* monitors = XRRGetMonitors(XDisplay(), s.root, True, &count);
-  const RECT found = MonitorHolding(monitors, monitors ? count : 0,
-                                    {ToDevice(logical.x), ToDevice(logical.y)}, screen);
-  if (monitors) XRRFreeMonitors(monitors);
-  return found;
+  const std::vector<XRRMonitorInfo>& monitors = Monitors();
+  return MonitorHolding(monitors.data(), int(monitors.size()),
+                        {ToDevice(logical.x), ToDevice(logical.y)}, screen);
 }
 
 // The current desktop's work area (EWMH), false without a window manager
 // that sets one.
 bool CurrentWorkArea(long out[4]) {
   Display* display = XDisplay();
-  const Atom current = XInternAtom(display, "_NET_CURRENT_DESKTOP", False);
-  const Atom workArea = XInternAtom(display, "_NET_WORKAREA", False);
+  const Atom current = State().atoms.netCurrentDesktop;
+  const Atom workArea = State().atoms.netWorkArea;
   auto read = [&](Atom property, long count, unsigned long* got) -> unsigned char* {
     Atom type = None;
     int format = 0;
@@ -374,10 +499,15 @@ RECT WithinWorkArea(RECT monitor, const long* workArea) {
   return both.left < both.right && both.top < both.bottom ? both : monitor;
 }
 
+void ForgetDesktopAreas() { gDesktop = DesktopCache{}; }
+
 RECT WorkAreaAt(POINT logical) {
-  long area[4];
+  if (!gDesktop.workAreaRead) {
+    gDesktop.workAreaRead = true;
+    gDesktop.hasWorkArea = CurrentWorkArea(gDesktop.workArea);
+  }
   const RECT found =
-      WithinWorkArea(DeviceMonitorAt(logical), CurrentWorkArea(area) ? area : nullptr);
+      WithinWorkArea(DeviceMonitorAt(logical), gDesktop.hasWorkArea ? gDesktop.workArea : nullptr);
   // Inside the device rectangle: edges rounded inwards.
   const auto inFrom = [](int device) {
     const int x = ToLogical(device);

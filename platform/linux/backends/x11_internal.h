@@ -30,9 +30,44 @@ struct Atoms {
   Atom netWmName, utf8String, netWmPid, netWmIcon, netWmUserTime;
   Atom netWmState, netWmStateAbove, netWmStateDemandsAttention;
   Atom netWmWindowType, netWmWindowTypeNormal, netWmWindowTypeDialog, motifWmHints;
+  Atom xsettingsSelection, xsettingsSettings, manager, netWorkArea, netCurrentDesktop;
 };
 
+// ---- Pixels ------------------------------------------------------------------------
+// How the server's visual holds a pixel. Paints draw in cairo's RGB24
+// (x8r8g8b8); a visual that reads that as it is (depth 24 or 32) shares
+// the picture's memory, any other TrueColor visual (16 bits 5-6-5, 30 bits
+// 10-10-10) gets the changed rectangles converted as they are presented.
+struct PixelFormat {
+  bool direct = true;  // x8r8g8b8 in 32 bits: no conversion
+  int bytes = 4;       // bytes a pixel, 2 or 4
+  // Each 8-bit channel's bits in the server's pixel, by channel value.
+  uint32_t red[256], green[256], blue[256];
+};
+// The format of a TrueColor visual's masks in a pixel of 'bytes' bytes.
+PixelFormat FormatOf(unsigned long redMask, unsigned long greenMask, unsigned long blueMask,
+                     int bytes);
+uint32_t Pack(const PixelFormat& f, uint32_t rgb);  // an x8r8g8b8 pixel as the server's
+// Converts width x height pixels from 'from' (x8r8g8b8 rows) to 'to' (rows
+// of the server's pixels in the host's byte order).
+void ConvertPixels(const PixelFormat& f, const unsigned char* from, int fromStride,
+                   unsigned char* to, int toStride, int width, int height);
+
+// The visual to draw on among a screen's: the default one when it is a
+// TrueColor visual of 16 to 32 bits a pixel, else a 24-bit x8r8g8b8 one,
+// else the deepest TrueColor one; -1 when there is none. 'bitsPerPixel'
+// gives the pixel size of a depth.
+int ChooseVisual(const XVisualInfo* visuals, int count, VisualID preferred,
+                 int (*bitsPerPixel)(int depth));
+
 // ---- One window -------------------------------------------------------------------
+// A size the layer asked the server for itself (no window manager holds
+// the window's limits): the request's number and the size (device pixels).
+struct Correction {
+  unsigned long serial;
+  int width, height;
+};
+
 struct XWin {
   ::Window id = 0;
   HWND hwnd = nullptr;
@@ -49,6 +84,7 @@ struct XWin {
   // Client sizes (logical) handed to the layer as resizes it has not applied
   // yet: applying one is no request to resize the window again.
   std::vector<POINT> reported;
+  std::vector<Correction> corrections;  // sent, not yet handled by the server
   // The picture: an image the server reads, shared memory where it can
   XImage* image = nullptr;
   XShmSegmentInfo shm{};
@@ -75,13 +111,17 @@ struct X11State {
   Display* display = nullptr;
   int screen = 0;
   ::Window root = 0;
-  Visual* visual = nullptr;  // 24-bit TrueColor, x8r8g8b8 as cairo's RGB24
+  Visual* visual = nullptr;  // TrueColor, 16 to 32 bits a pixel
   int depth = 24;
+  PixelFormat format{};
   Colormap colormap = 0;
   GC gc = nullptr;
   Atoms atoms{};
   double scale = 1;              // the desktop's, 1 to 4
+  bool scaleFixed = false;       // MARBELQUIST_SCALE or GDK_SCALE: never follows the desktop
   POINT screenSize{1920, 1080};  // logical pixels
+  int randrEvent = -1;           // RandR's first event type, -1 without it
+  ::Window settingsOwner = 0;    // the XSETTINGS manager's window, 0 for none
   Shm shm = Shm::Unknown;
   bool shmChecked = false;          // a segment was attached: the server can read ours
   int completionType = -1;          // the ShmCompletion event's type
@@ -91,6 +131,7 @@ struct X11State {
   unsigned long flushedBefore = 0;  // the next request's serial at the last flush
   unsigned char lastError = 0;      // the last X error's code (0: none since cleared)
   bool failed = false;
+  std::string problem;         // why the display could not be used, for the line that says so
   desktop::HeldKeys keysDown;  // by keycode: pressed and not yet released
   Exposed exposed;             // the expose series being gathered
 };
@@ -109,7 +150,15 @@ int ToLogical(int device);
 
 // ---- Hints (x11_hints.cpp) ------------------------------------------------------
 void InternAtoms();
-double XftScale();  // Xft.dpi / 96 from the server's resources, 0 when unset
+double XftScale();                         // Xft.dpi / 96 from the server's resources, 0 when unset
+double XftScaleIn(const char* resources);  // the same from a resource string
+// The desktop's scale as it stands now: Xft/DPI from an XSETTINGS manager,
+// else Xft.dpi from the root window's RESOURCE_MANAGER; 0 when neither says.
+// Watches the manager's window for changes.
+double DesktopScaleNow();
+// Xft/DPI / 1024 / 96 from an _XSETTINGS_SETTINGS property's bytes; 0 when
+// it holds none or is malformed.
+double XSettingsScale(const unsigned char* data, size_t length);
 // Everything a window manager reads before it maps the window: class,
 // names, protocols, size hints, pid and machine, type, initial state,
 // owner, group; the urgency hint when the window asks for attention.
@@ -126,6 +175,9 @@ RECT MonitorHolding(const XRRMonitorInfo* monitors, int count, POINT point, RECT
 // The usable part of the monitor holding the point: without the desktop's
 // panels (the current desktop's _NET_WORKAREA), in logical pixels.
 RECT WorkAreaAt(POINT logical);
+// The monitors and work area are kept until the desktop says they changed
+// (RandR, or the root's _NET_WORKAREA or _NET_CURRENT_DESKTOP): this forgets them.
+void ForgetDesktopAreas();
 // The monitor within a work area (x, y, width, height; null: none), or the
 // whole monitor where the two do not meet (all in device pixels).
 RECT WithinWorkArea(RECT monitor, const long* workArea);
@@ -138,6 +190,13 @@ void PresentExposed(XWin& x, int left, int top, int width, int height);
 void FreePicture(XWin& x);
 void OnCompletion(const XEvent& e);
 unsigned long InitialBackground();
+
+// ---- The window logic (backend_x11.cpp) ------------------------------------------
+// Redraws every window at the desktop's new scale, their logical sizes kept.
+void FollowScale(double scale);
+void ScreenChanged();  // the screen's size, after RandR said it changed
+// Whether a window manager runs (holds the root's redirection): a round trip.
+bool WindowManagerRuns();
 
 // ---- Events and waiting (x11_events.cpp) ------------------------------------------
 bool Pump(int timeoutMs);  // the table's pump

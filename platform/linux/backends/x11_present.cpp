@@ -17,9 +17,11 @@
 // gains is filled with its own margin's colour before the next paint.
 // With MARBELQUIST_TRACE=1 each present of a main window is written to
 // stderr with how long it took.
+// On a visual that does not read cairo's x8r8g8b8 as it is (16 or 30 bits)
+// the picture is drawn in memory of its own and each presented rectangle is
+// converted into the image first (x11_pixels.cpp).
 // Limits: a server that never sends the completion is waited for a second,
-// then synchronised with; pixels are sent as cairo's RGB24 (x8r8g8b8 in the
-// host's byte order).
+// then synchronised with; pixels are sent in the host's byte order.
 #include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -109,7 +111,7 @@ bool Allocate(XWin& x, int width, int height) {
   }
   if (x.shared) State().shmChecked = true;
   if (!x.image && !AllocatePrivate(x, width, height)) return false;
-  if (x.image->bits_per_pixel != 32) {
+  if (x.image->bits_per_pixel != 8 * State().format.bytes) {
     FreePicture(x);
     return false;
   }
@@ -163,12 +165,24 @@ void Put(XWin& x, int left, int top, int width, int height) {
 // The margin's colour fills what the window gains before the next paint.
 void FollowBackground(XWin& x) {
   if (x.shownWidth <= 0 || x.shownHeight <= 0) return;
-  const auto* row = reinterpret_cast<const uint32_t*>(x.image->data + size_t(x.shownHeight - 1) *
-                                                                          x.image->bytes_per_line);
-  const unsigned long corner = row[x.shownWidth - 1] & 0xFFFFFF;
+  const unsigned char* pixels = cairo_image_surface_get_data(x.surface);
+  const auto* row = reinterpret_cast<const uint32_t*>(
+      pixels + size_t(x.shownHeight - 1) * cairo_image_surface_get_stride(x.surface));
+  const unsigned long corner = Pack(State().format, row[x.shownWidth - 1] & 0xFFFFFF);
   if (corner == x.background) return;
   x.background = corner;
   XSetWindowBackground(XDisplay(), x.id, corner);
+}
+
+// The picture's pixels of a rectangle into the image, as the visual holds them.
+void Convert(XWin& x, int left, int top, int width, int height) {
+  if (width <= 0 || height <= 0) return;
+  const int stride = cairo_image_surface_get_stride(x.surface);
+  const unsigned char* from =
+      cairo_image_surface_get_data(x.surface) + ptrdiff_t(top) * stride + ptrdiff_t(left) * 4;
+  auto* to = reinterpret_cast<unsigned char*>(x.image->data) +
+             ptrdiff_t(top) * x.image->bytes_per_line + ptrdiff_t(left) * State().format.bytes;
+  ConvertPixels(State().format, from, stride, to, x.image->bytes_per_line, width, height);
 }
 
 void NoteShown(XWin& x, long long start) {
@@ -196,9 +210,18 @@ cairo_surface_t* BeginPicture(Window& w) {
   if (!x->surface || cairo_image_surface_get_width(x->surface) != width ||
       cairo_image_surface_get_height(x->surface) != height) {
     if (x->surface) cairo_surface_destroy(x->surface);
-    x->surface = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(x->image->data), CAIRO_FORMAT_RGB24, width, height,
-        x->image->bytes_per_line);
+    // A visual that reads cairo's pixels as they are shares their memory;
+    // any other gets them converted at present.
+    x->surface = State().format.direct
+                     ? cairo_image_surface_create_for_data(
+                           reinterpret_cast<unsigned char*>(x->image->data), CAIRO_FORMAT_RGB24,
+                           width, height, x->image->bytes_per_line)
+                     : cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    if (cairo_surface_status(x->surface) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(x->surface);
+      x->surface = nullptr;
+      return nullptr;
+    }
     x->shownWidth = x->shownHeight = 0;
     w.surfaceGeneration++;
   }
@@ -216,10 +239,12 @@ void EndPicture(Window& w) {
     const long long start = desktop::TraceStart();
     x->shownWidth = cairo_image_surface_get_width(x->surface);
     x->shownHeight = cairo_image_surface_get_height(x->surface);
+    cairo_surface_flush(x->surface);
     for (const RECT& r : damage) {
       const int left = std::max<int>(r.left, 0), top = std::max<int>(r.top, 0);
       const int right = std::min<int>(r.right, x->shownWidth);
       const int bottom = std::min<int>(r.bottom, x->shownHeight);
+      if (!State().format.direct) Convert(*x, left, top, right - left, bottom - top);
       Put(*x, left, top, right - left, bottom - top);
     }
     FollowBackground(*x);

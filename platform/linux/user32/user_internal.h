@@ -50,7 +50,7 @@ struct Window {
   HBRUSH background = nullptr;
   // Geometry: outer rectangle in screen pixels while not minimised.
   RECT outer{};
-  POINT minTrack{0, 0};  // outer minimum from WM_GETMINMAXINFO at creation
+  POINT minTrack{0, 0};  // outer minimum from WM_GETMINMAXINFO, asked at creation and each resize
   POINT maxTrack{kMaxSide, kMaxSide};
   // State
   bool visible = false;
@@ -103,7 +103,9 @@ const std::map<uintptr_t, std::unique_ptr<Window>>& WindowTable();
 int ClientWidth(const Window& w);  // 0 while minimised
 int ClientHeight(const Window& w);
 void ResizeClient(HWND window, int width, int height);  // clamps, sends WM_SIZE
-void SetMinimized(HWND window, bool minimized);         // sends WM_SIZE
+// A client size held to the window's tracking limits, as a resize holds it.
+POINT TrackedClientSize(const Window& w, long long width, long long height);
+void SetMinimized(HWND window, bool minimized);  // sends WM_SIZE
 void InvalidateWhole(Window& w, bool erase);
 LRESULT CallProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void DestroyAllWindowsAndClasses();

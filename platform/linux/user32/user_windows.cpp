@@ -124,6 +124,15 @@ void AskMinMax(Window& w) {
                      std::clamp<LONG>(info.ptMaxTrackSize.y, again->minTrack.y, kMaxSide)};
 }
 
+}  // namespace
+
+POINT TrackedClientSize(const Window& w, long long width, long long height) {
+  const POINT outer = TrackedSize(w, width + kFrameWidth, height + kFrameHeight);
+  return {outer.x - kFrameWidth, outer.y - kFrameHeight};
+}
+
+namespace {
+
 void ApplyOuterSize(Window& w, POINT size) {
   w.outer.right = w.outer.left + size.x;
   w.outer.bottom = w.outer.top + size.y;
@@ -220,6 +229,9 @@ void InvalidateShownWindows() {
 }
 
 void ResizeClient(HWND window, int width, int height) {
+  // As on Windows, the limits are asked for again on every resize: the
+  // screen may have changed since.
+  if (Window* w = PeekWindowRecord(window)) AskMinMax(*w);
   Window* w = PeekWindowRecord(window);
   if (!w) return;
   const POINT size = TrackedSize(*w, static_cast<long long>(width) + kFrameWidth,
