@@ -6,6 +6,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cairo.h>
+#include <dlfcn.h>
+
+#include <cstdint>
 
 #include "app/app_state.h"
 #include "app/main_window.h"
@@ -46,6 +49,19 @@ void SetUpPage(Page page) {
     gApp.alarms.alarms.push_back(AlarmEntry{(i * 7) % 24, (i * 13) % 60, i % 4 != 0, 0});
   }
 }
+
+// Heap allocations per iteration, reported when a counter preloaded into
+// the benchmark (LD_PRELOAD) exports uint64_t mq_allocations(void).
+struct Allocations {
+  using Count = uint64_t (*)();
+  Count count = reinterpret_cast<Count>(dlsym(RTLD_DEFAULT, "mq_allocations"));
+  uint64_t start = count ? count() : 0;
+  void Report(benchmark::State& state) const {
+    if (!count) return;
+    state.counters["allocs"] =
+        benchmark::Counter(double(count() - start), benchmark::Counter::kAvgIterations);
+  }
+};
 
 struct Canvas {
   HDC dc = CreateCompatibleDC(nullptr);
@@ -141,11 +157,13 @@ void BM_PaintMessage(benchmark::State& state) {
   wt::SetHeadlessScale(double(state.range(1)) / 100);
   HWND window = OpenWindow();
   SetUpPage(static_cast<Page>(state.range(0)));
+  const Allocations allocations;
   for (auto _ : state) {
     InvalidateRect(window, nullptr, FALSE);
     wt::RunUntilIdle();
     wt::AdvanceFakeTime(50);
   }
+  allocations.Report(state);
   wt::ResetLayer();
   ClearFontCache();
 }
@@ -167,11 +185,13 @@ void BM_SteadyPaint(benchmark::State& state) {
     wt::RunUntilIdle();
     wt::AdvanceFakeTime(1000);
   }
+  const Allocations allocations;
   for (auto _ : state) {
     InvalidateRect(window, nullptr, FALSE);
     wt::RunUntilIdle();
     wt::SetFakeUtc(wt::FakeUtc() + step);
   }
+  allocations.Report(state);
   wt::ResetLayer();
   ClearFontCache();
 }

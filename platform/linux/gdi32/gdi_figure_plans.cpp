@@ -21,9 +21,15 @@
 namespace w32::gdi {
 namespace {
 
+// Worked out in storage kept from one plan to the next, then copied to a
+// plan of its exact size: three allocations, not one per time a list grows.
 Plan BuildPlan(const Outline& o) {
   constexpr int kWide = 1 << 28;
-  Plan plan;
+  static Plan* scratch = new Plan;
+  Plan& plan = *scratch;
+  plan.rowStart.clear();
+  plan.pieces.clear();
+  plan.weights.clear();
   plan.top = o.top;
   for (int y = o.top; y < o.bottom; ++y) {
     plan.rowStart.push_back(uint32_t(plan.pieces.size()));
@@ -42,7 +48,7 @@ Plan BuildPlan(const Outline& o) {
     }
   }
   plan.rowStart.push_back(uint32_t(plan.pieces.size()));
-  return plan;
+  return Plan(plan);
 }
 
 struct FigureKeyHash {

@@ -5,7 +5,8 @@
 // Implements: RenderInk; a mask made from the mask of a layout with the same
 // runs and the same glyphs at the same places but a few, equal to the one a
 // whole rasterisation makes; TextInkDiff and RowDifference, which find the
-// box of the pixels whose coverage differs between two texts.
+// box of the pixels whose coverage differs between two texts (two strings
+// of kept glyphs are compared glyph by glyph instead, with no mask).
 // Limits: only one-line layouts without drawn decorations are patched, and
 // only when at most half their glyphs differ; the others are rasterised whole.
 #include <pango/pangocairo.h>
@@ -292,7 +293,7 @@ struct PlacedInk {
 
 // neighbour: a layout whose mask the new one may be made from.
 PlacedInk PlaceInk(const Entry& e, const WCHAR* text, const CachedLayout* neighbour = nullptr) {
-  CachedLayout& shaped = Layout(*e.face, e.format, WrapWidth(e.rect), text, e.textLength);
+  CachedLayout& shaped = *EntryLayout(e, text);
   if (!shaped.ink && !(neighbour && &shaped != neighbour && PatchInk(*neighbour, shaped))) {
     RenderInk(shaped);
   }
@@ -318,6 +319,7 @@ bool TextInkDiff(const Entry& a, const WCHAR* textA, const Entry& b, const WCHAR
       b.bkMode != TRANSPARENT) {
     return false;
   }
+  if (KeptTextDifference(a, textA, b, textB, changed)) return true;
   const PlacedInk inkA = PlaceInk(a, textA);
   const PlacedInk inkB = PlaceInk(b, textB, inkA.layout);
   const RECT area{std::min(a.box.left, b.box.left), std::min(a.box.top, b.box.top),

@@ -4,14 +4,16 @@
 //
 // Where a pixel comes from: a label's way to the screen, a step a line.
 //   render/kit.cpp        DrawLabel: DrawTextW on the app's off-screen memory DC
-//   gdi_text.cpp          DrawTextW: lays the text out (Layout) for its box; one text Entry
+//   gdi_text.cpp          DrawTextW: a string of figures in kept glyphs (KeptLine), any other
+//                         laid out (Layout) for its box; one text Entry that keeps either
 //   gdi_record.cpp        Submit: the entry joins the memory bitmap's Recording, undrawn
 //   gdi_draw.cpp          BitBlt onto the window's surface DC: a one-to-one copy, BlitRecording
 //   gdi_record.cpp        BlitRecording: onto the window's RetainedPicture, what changed only
 //   gdi_scale.cpp         ScaleRecording: at a scale, every entry in device pixels (ScaledEntry)
 //   gdi_record.cpp        Diff with the picture's shown recording: the damage; Replay draws it
 //   gdi_draw.cpp          DrawEntry: RasterBox, RasterFigure and RasterLine, DrawTextEntry
-//   gdi_layouts.cpp       Layout: the text shaped by Pango in the face TextAt scales, kept
+//   gdi_kept_glyphs.cpp   KeptLineMask: figures' A8 mask summed from glyph masks kept per face
+//   gdi_layouts.cpp       or the entry's Layout: shaped by Pango in the face TextAt scales, kept
 //   gdi_glyph_masks.cpp   RenderInk (or PatchInk, in Diff): the glyphs' A8 mask, kept
 //   gdi_text.cpp          BlitInk: the mask composited in the text colour onto the picture
 //   user32/user_queue.cpp EndPaint: the backend's endPaint puts the picture's Damage() on screen
@@ -59,6 +61,8 @@ struct FontFace {
   // The same face at a window's scale, made on first use (ScaledFace).
   mutable std::shared_ptr<const FontFace> scaled;
   mutable double scaledBy = 0;
+  // Its figures, shaped once, and their glyph masks (gdi_kept_glyphs.cpp).
+  mutable std::shared_ptr<struct KeptGlyphs> kept;
   ~FontFace();
 };
 using FaceRef = std::shared_ptr<const FontFace>;
@@ -80,6 +84,7 @@ struct Font {
 };
 
 struct Recording;
+struct CachedLayout;
 
 struct Bitmap {
   int width = 0;
@@ -141,6 +146,11 @@ struct Entry {
   uint32_t textStart = 0;  // in the recording's text store
   uint32_t textLength = 0;
   FaceRef face;
+  // Text: what it is drawn with at its scale, found when it is recorded or
+  // scaled, so that comparing and replaying it look nothing up: the face
+  // whose kept glyphs draw it, or else its layout.
+  FaceRef keptFace;
+  std::shared_ptr<CachedLayout> layout;
 };
 
 struct Recording {
@@ -313,8 +323,9 @@ void ForgetLayouts();
 // ---- gdi_text.cpp: texts placed and drawn ---------------------------------------------------
 // Draws a text entry whose rectangle and face are in device pixels (TextAt).
 void DrawTextEntry(cairo_surface_t* s, RECT clip, const Entry& e, const WCHAR* text);
-// Where a text entry's pixels may fall, from its own layout.
-RECT TextEntryBox(const Entry& e, const WCHAR* text);
+// Finds what a text entry with its scale set is drawn with there, and
+// returns where its pixels may fall, in device pixels.
+RECT ScaleTextEntry(Entry& e, const WCHAR* text);
 
 // ---- gdi_glyph_masks.cpp: comparing glyph masks ---------------------------------------------
 // Two transparent texts in the same place, font and colour that differ only

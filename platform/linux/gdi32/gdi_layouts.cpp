@@ -4,7 +4,8 @@
 // DT_WORDBREAK, and prefix processing: "&x" underlines x, "&&" is one
 // ampersand, unless DT_NOPREFIX) with tabular figures, shaped once and kept
 // in a least-recently-used cache keyed by face, format and text, with the
-// glyph masks made for them under a byte budget; a second, cold cache that
+// glyph masks made for them under a byte budget; a layout a recorded entry
+// holds lives on after the cache lets it go; a second, cold cache that
 // drawing uses while the test hook asks for it.
 // Limits: 512 layouts; masks of about 512 KB at scale 1 (scale squared times
 // that at a larger scale).
@@ -46,8 +47,8 @@ std::string StripPrefixes(const WCHAR* text, size_t length, int* start, int* end
 }
 
 struct LayoutCache {
-  std::list<CachedLayout> entries;  // most recently used first
-  std::unordered_map<std::string, std::list<CachedLayout>::iterator> index;
+  std::list<LayoutRef> entries;  // most recently used first
+  std::unordered_map<std::string, std::list<LayoutRef>::iterator> index;
   size_t inkBytes = 0;  // bytes of all the entries' masks
 };
 
@@ -69,11 +70,10 @@ LayoutCache& ColdCache() {
 
 LayoutCache& Cache() { return TestHooks().coldCaches ? ColdCache() : KeptCache(); }
 
-void Evict(LayoutCache& cache, std::list<CachedLayout>::iterator it) {
-  g_object_unref(it->layout);
-  if (it->ink) cache.inkBytes -= InkBytes(it->ink);
-  if (it->ink) cairo_surface_destroy(it->ink);
-  cache.index.erase(it->key);
+// The layout itself goes when no recorded entry holds it either.
+void Evict(LayoutCache& cache, std::list<LayoutRef>::iterator it) {
+  if ((*it)->ink) cache.inkBytes -= InkBytes((*it)->ink);
+  cache.index.erase((*it)->key);
   cache.entries.erase(it);
 }
 
@@ -89,8 +89,17 @@ void LayoutKey(std::string& key, const FontFace& face, UINT format, int wrapWidt
   key.append(reinterpret_cast<const char*>(text), length * sizeof(WCHAR));
 }
 
-PangoLayout* Shape(const FontFace& font, UINT format, int wrapWidth, const WCHAR* text,
-                   size_t length) {
+size_t InkBudget() { return size_t(double(kInkBudget) * LargestScale() * LargestScale()); }
+
+}  // namespace
+
+CachedLayout::~CachedLayout() {
+  if (layout) g_object_unref(layout);
+  if (ink) cairo_surface_destroy(ink);
+}
+
+PangoLayout* ShapeText(const FontFace& font, UINT format, int wrapWidth, const WCHAR* text,
+                       size_t length) {
   PangoLayout* layout = pango_layout_new(Context());
   pango_layout_set_font_description(layout, font.description);
   pango_layout_set_single_paragraph_mode(layout, (format & DT_SINGLELINE) != 0);
@@ -118,12 +127,8 @@ PangoLayout* Shape(const FontFace& font, UINT format, int wrapWidth, const WCHAR
   return layout;
 }
 
-size_t InkBudget() { return size_t(double(kInkBudget) * LargestScale() * LargestScale()); }
-
-}  // namespace
-
-CachedLayout& Layout(const FontFace& font, UINT format, int wrapWidth, const WCHAR* text,
-                     size_t length) {
+const LayoutRef& Layout(const FontFace& font, UINT format, int wrapWidth, const WCHAR* text,
+                        size_t length) {
   LayoutCache& cache = Cache();
   if (!(format & DT_WORDBREAK) || (format & DT_SINGLELINE)) wrapWidth = 0;
   thread_local std::string key;
@@ -134,27 +139,37 @@ CachedLayout& Layout(const FontFace& font, UINT format, int wrapWidth, const WCH
     return cache.entries.front();
   }
   if (cache.entries.size() >= kLayoutCacheSize) Evict(cache, std::prev(cache.entries.end()));
-  CachedLayout entry{key, Shape(font, format, wrapWidth, text, length)};
+  auto entry = std::make_shared<CachedLayout>();
+  entry->key = key;
+  entry->layout = ShapeText(font, format, wrapWidth, text, length);
   PangoRectangle logical, ink;
-  pango_layout_get_extents(entry.layout, nullptr, &logical);
-  entry.width = PANGO_PIXELS_CEIL(logical.width);
-  entry.height = PANGO_PIXELS_CEIL(logical.height);
-  pango_layout_get_pixel_extents(entry.layout, &ink, nullptr);
-  entry.inkX = ink.x - 1;
-  entry.inkY = ink.y - 1;
-  entry.inkWidth = std::max(ink.width + 2, 1);
-  entry.inkHeight = std::max(ink.height + 2, 1);
+  pango_layout_get_extents(entry->layout, nullptr, &logical);
+  entry->width = PANGO_PIXELS_CEIL(logical.width);
+  entry->height = PANGO_PIXELS_CEIL(logical.height);
+  pango_layout_get_pixel_extents(entry->layout, &ink, nullptr);
+  entry->inkX = ink.x - 1;
+  entry->inkY = ink.y - 1;
+  entry->inkWidth = std::max(ink.width + 2, 1);
+  entry->inkHeight = std::max(ink.height + 2, 1);
   cache.entries.push_front(std::move(entry));
-  cache.index.emplace(cache.entries.front().key, cache.entries.begin());
+  cache.index.emplace(cache.entries.front()->key, cache.entries.begin());
   return cache.entries.front();
+}
+
+const LayoutRef& EntryLayout(const Entry& e, const WCHAR* text) {
+  if (e.layout && !TestHooks().coldCaches) return e.layout;
+  return Layout(*e.face, e.format, WrapWidth(e.rect), text, e.textLength);
 }
 
 // Counts a new mask against the budget: the least recently used entries go,
 // never the one drawn now.
 void KeepInk(CachedLayout& shaped) {
   LayoutCache& cache = Cache();
+  // One a recorded entry still holds after the cache let it go is not counted.
+  auto found = cache.index.find(shaped.key);
+  if (found == cache.index.end() || found->second->get() != &shaped) return;
   cache.inkBytes += InkBytes(shaped.ink);
-  while (cache.inkBytes > InkBudget() && &cache.entries.back() != &shaped) {
+  while (cache.inkBytes > InkBudget() && cache.entries.back().get() != &shaped) {
     Evict(cache, std::prev(cache.entries.end()));
   }
 }
@@ -163,7 +178,7 @@ void ForgetLayoutsOf(uint64_t faceId) {
   for (LayoutCache* cache : {&KeptCache(), &ColdCache()}) {
     for (auto it = cache->entries.begin(); it != cache->entries.end();) {
       auto next = std::next(it);
-      if (std::memcmp(it->key.data(), &faceId, sizeof faceId) == 0) Evict(*cache, it);
+      if (std::memcmp((*it)->key.data(), &faceId, sizeof faceId) == 0) Evict(*cache, it);
       it = next;
     }
   }

@@ -134,7 +134,9 @@ RECT OpaqueBox(const Entry& e) {
 // The parts of the rectangles outside o, in at most limit rectangles; false
 // (and the list as it was) when they would be more.
 bool Subtract(std::vector<RECT>& parts, const RECT& o, size_t limit) {
-  std::vector<RECT> out;
+  static std::vector<RECT>* kept = new std::vector<RECT>;  // its storage is kept
+  std::vector<RECT>& out = *kept;
+  out.clear();
   for (const RECT& r : parts) {
     const RECT cut = Intersect(r, o);
     if (Empty(cut)) {
@@ -149,7 +151,7 @@ bool Subtract(std::vector<RECT>& parts, const RECT& o, size_t limit) {
     }
   }
   if (out.size() > limit) return false;
-  parts = std::move(out);
+  parts.swap(out);
   return true;
 }
 
@@ -160,7 +162,9 @@ void DrawUncovered(cairo_surface_t* s, RECT area, const Recording& r,
                    std::vector<Entry>::const_iterator fill) {
   constexpr int64_t kLargeEnough = 4096;  // pixels: smaller ones are not worth a look
   constexpr size_t kMostParts = 64;
-  std::vector<RECT> parts{Intersect(fill->box, area)};
+  static std::vector<RECT>* kept = new std::vector<RECT>;  // its storage is kept
+  std::vector<RECT>& parts = *kept;
+  parts.assign(1, Intersect(fill->box, area));
   for (auto e = std::next(fill); e != r.entries.end(); ++e) {
     const RECT covered = Intersect(OpaqueBox(*e), parts.size() == 1 ? parts[0] : area);
     if (Area(covered) < kLargeEnough) continue;
@@ -304,12 +308,16 @@ bool BlitRecording(Dc& dest, const Recording& source, RECT span) {
     // A whole copy also clears what lies past the last whole logical pixel.
     span = whole ? SurfaceBounds(s) : DeviceRect(span, dest.scale);
   }
-  std::vector<RECT> fresh;
-  std::vector<RECT>* damage = picture ? &picture->damage : &fresh;
+  // The lists' storage is kept from one paint to the next.
+  static std::vector<RECT>* fresh = new std::vector<RECT>;
+  static std::vector<RECT>* kept = new std::vector<RECT>;
+  fresh->clear();
+  std::vector<RECT>* damage = picture ? &picture->damage : fresh;
   const bool retained = whole && picture && picture->shown && !FullRepaintAsked() &&
                         picture->shown->width == drawn->width &&
                         picture->shown->height == drawn->height;
-  std::vector<RECT> changed;
+  std::vector<RECT>& changed = *kept;
+  changed.clear();
   if (retained) {
     Diff(*picture->shown, *drawn, changed);
     // At a fraction a change is replayed and told in whole logical pixels,

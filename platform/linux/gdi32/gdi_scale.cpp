@@ -128,7 +128,7 @@ DeviceLine LineAt(const Entry& e) {
 Entry TextAt(const Entry& e) {
   Entry d = e;
   d.rect = DeviceRect(e.rect, e.scale);
-  d.face = ScaledFace(e.face, e.scale);
+  d.face = e.keptFace ? e.keptFace : ScaledFace(e.face, e.scale);
   return d;
 }
 
@@ -141,7 +141,7 @@ Entry ScaledEntry(const Entry& e, double scale, const WCHAR* text, RECT bounds) 
     case Op::Figure: box = FigureBox(FigureAt(d)); break;
     case Op::Line: box = LineBox(LineAt(d)); break;
     // Text is laid out afresh at the larger size, so its box is its own.
-    case Op::Text: box = TextEntryBox(TextAt(d), text); break;
+    case Op::Text: box = ScaleTextEntry(d, text); break;
   }
   d.box = Intersect(box, bounds);
   return d;
